@@ -1,0 +1,28 @@
+// Reading the machine file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace machine {
+
+struct ConfigError {
+    int line; // 0 when the fault is not on one line
+    std::string message;
+};
+
+// Parses a machine file's text. Relative paths are taken from base_dir and a
+// leading ~ from home. Starts from the built-in defaults. Throws ConfigError.
+Config parse_config(std::string_view text, const std::string& base_dir, const std::string& home);
+
+// The built-in default machine, for a user whose home is home.
+Config default_config(const std::string& home);
+
+// Fills config from ROAMER_MACHINE, else $XDG_CONFIG_HOME/roamer/machine.ini
+// (~/.config/roamer/machine.ini), else the default; on a fault prints one
+// line naming the file, the line and the fault, and ends with exit code 2.
+void load_config();
+
+} // namespace machine

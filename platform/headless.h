@@ -1,0 +1,15 @@
+// The headless machine: keys from the key script, time from the virtual clock.
+#pragma once
+
+#include <string>
+
+namespace headless {
+
+// At a poll: types what is due into the type-ahead buffer and runs due
+// directives. waiting: the poll may advance the clock to the next item.
+// Ends the process with exit code 3 when the script has nothing left.
+void poll(bool waiting);
+// Writes the page on view as an indexed PNG.
+void snap(const std::string& host_path);
+
+} // namespace headless

@@ -1,0 +1,39 @@
+// The DOS names of a host directory's entries, assigned as a whole and cached
+// per process by device, inode and modification time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace names {
+
+struct Entry {
+    std::string host_name; // as the host spells it
+    char dos_name[13];     // upper case 8.3, "NAME.EXT"
+    unsigned char d_type;  // from readdir (DT_UNKNOWN when the host did not say)
+};
+
+struct Directory {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t mtime_ns = 0;
+    bool is_root = false;       // no "." and ".." reported
+    std::vector<Entry> entries; // host order; "." and ".." are not in it
+};
+
+// The names of the host directory at host_dir, from the cache when the
+// directory is unchanged. Null when it cannot be read.
+const Directory* read_directory(const std::string& host_dir, bool is_root);
+
+// The entry whose DOS name is dos_name (any case), or null.
+const Entry* find(const Directory& directory, std::string_view dos_name);
+
+// True when name already is a valid 8.3 DOS name (any case).
+bool valid_83(std::string_view name);
+
+// The names assigned to a whole directory's host names, in the same order.
+// Pure: the cache and the search build on it.
+std::vector<std::string> assign(const std::vector<std::string>& host_names);
+
+} // namespace names
