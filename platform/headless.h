@@ -5,6 +5,10 @@
 
 namespace headless {
 
+// Reads and parses the key script of the machine file (headless only); a
+// malformed script ends the process with exit code 2.
+void load_script();
+
 // At a poll: types what is due into the type-ahead buffer and runs due
 // directives. waiting: the poll may advance the clock to the next item.
 // Ends the process with exit code 3 when the script has nothing left.

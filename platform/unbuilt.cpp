@@ -19,6 +19,10 @@
 #include "platform/terminal.h"
 #include "platform/dospath.h"
 #include "platform/names.h"
+#include "platform/programs.h"
+#include "platform/attributes.h"
+#include "platform/farmem.h"
+#include "platform/video_backends.h"
 
 using namespace machine;
 using namespace keymap;
@@ -159,3 +163,19 @@ __attribute__((weak)) int dos::cprintf(const char*, ...) { unbuilt("dos::cprintf
 __attribute__((weak)) int dos::printf(const char*, ...) { unbuilt("dos::printf"); }
 __attribute__((weak)) machine::Config machine::config;
 __attribute__((weak)) machine::State machine::state;
+__attribute__((weak)) int programs::run(const std::string& dos_path, const std::vector<std::string>& args, Redirect redirect) { unbuilt("programs::run"); }
+__attribute__((weak)) std::string programs::getenv(const std::string& name) { unbuilt("programs::getenv"); }
+__attribute__((weak)) bool attributes::xattrs_supported(const std::string& host_path) { unbuilt("attributes::xattrs_supported"); }
+__attribute__((weak)) int attributes::of_entry(const std::string& host_path, const std::string& host_name, bool is_dir, bool owner_writable) { unbuilt("attributes::of_entry"); }
+__attribute__((weak)) bool attributes::set(const std::string& host_path, int attrib) { unbuilt("attributes::set"); }
+__attribute__((weak)) bool machine::far_take(unsigned long size) { unbuilt("machine::far_take"); }
+__attribute__((weak)) void machine::far_give(unsigned long size) { unbuilt("machine::far_give"); }
+__attribute__((weak)) int video::headless_open() { unbuilt("video::headless_open"); }
+__attribute__((weak)) void video::headless_close() { unbuilt("video::headless_close"); }
+__attribute__((weak)) void video::headless_pump(bool wait) { unbuilt("video::headless_pump"); }
+__attribute__((weak)) void video::headless_flush() { unbuilt("video::headless_flush"); }
+__attribute__((weak)) int video::window_open() { unbuilt("video::window_open"); }
+__attribute__((weak)) void video::window_close() { unbuilt("video::window_close"); }
+__attribute__((weak)) void video::window_pump(bool wait) { unbuilt("video::window_pump"); }
+__attribute__((weak)) void video::window_flush() { unbuilt("video::window_flush"); }
+__attribute__((weak)) void headless::load_script() { unbuilt("headless::load_script"); }

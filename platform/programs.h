@@ -1,0 +1,25 @@
+// Starting programs of the machine on the host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace programs {
+
+// Host descriptors for a child's standard input and output; -1 inherits.
+struct Redirect {
+    int input = -1;
+    int output = -1;
+};
+
+// Runs the program file at dos_path (a host ELF file or #! script directly,
+// any other .COM or .EXE through the machine's DOS emulator) with the
+// DOS-style arguments args, and waits. The session state is written before
+// and read back after. Its exit status, or -1 when nothing could start.
+int run(const std::string& dos_path, const std::vector<std::string>& args,
+        Redirect redirect = {});
+
+// The DOS environment's value of name ("" when unset).
+std::string getenv(const std::string& name);
+
+} // namespace programs

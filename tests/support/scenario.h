@@ -1,0 +1,69 @@
+// A machine of its own for one scenario test: temporary drives, a machine
+// file, a key script, and the real binaries run headless on it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+// A snap PNG read back: colour numbers as shown, and the palette.
+struct Snap {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels; // width * height colour numbers
+    std::vector<std::uint32_t> palette; // 0xRRGGBB per entry
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+Snap read_snap(const std::filesystem::path& png);
+
+struct Result {
+    int exit_code = -1; // or 128 + signal
+    std::string out, err;
+};
+
+class Machine {
+  public:
+    // A fresh temporary root with drive C: mapped (folder root/c).
+    Machine();
+    ~Machine(); // removes the root
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Maps a drive to root/<letter> (created unless removable and absent).
+    std::filesystem::path map_drive(char letter, bool removable = false, bool create = true);
+    std::filesystem::path drive(char letter) const; // root/<letter>
+    std::filesystem::path root() const { return root_; }
+
+    // Lines added to the machine file's sections (for example
+    // section "machine", line "memory = 268999").
+    void set(const std::string& section, const std::string& line);
+    // The key script; written to root/script.keys.
+    void keys(const std::string& script);
+    // Copies ROAMERC.EXE, EGAVGA.BGI and COMMAND.COM of the build into
+    // the DOS directory dos_dir on drive C: (for example "ROAMER").
+    void install_programs(const std::string& dos_dir = "ROAMER");
+    // Writes a host file (parents made), optionally executable.
+    std::filesystem::path write(const std::filesystem::path& host_path, const std::string& bytes,
+                                bool executable = false);
+
+    // Runs a program of the build's ROAMER directory ("ROAMERC.EXE",
+    // "COMMAND.COM", "GFXCHECK.EXE") or a host path, headless, with its
+    // working directory set to host_cwd (default: drive C:'s root), a new
+    // session, ROAMER_MACHINE pointing at this machine's file.
+    Result run(const std::string& program, const std::vector<std::string>& args = {},
+               const std::filesystem::path& host_cwd = {});
+
+    Snap snap(const std::string& name) const;  // root/snaps/<name>
+    std::string trace() const;                  // the trace file's text
+    static std::string read(const std::filesystem::path& host_path);
+
+  private:
+    void write_machine_file() const;
+    std::filesystem::path root_;
+    std::vector<std::string> drive_lines_;
+    std::vector<std::pair<std::string, std::string>> extra_;
+};
+
+} // namespace scenario
