@@ -13,7 +13,8 @@ void load_script();
 // directives. waiting: the poll may advance the clock to the next item.
 // Ends the process with exit code 3 when the script has nothing left.
 void poll(bool waiting);
-// Writes the page on view as an indexed PNG.
+// Writes the page on view as an indexed PNG; throws a std::string naming
+// the fault when the file cannot be written.
 void snap(const std::string& host_path);
 
 } // namespace headless

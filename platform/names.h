@@ -12,7 +12,7 @@ namespace names {
 struct Entry {
     std::string host_name; // as the host spells it
     char dos_name[13];     // upper case 8.3, "NAME.EXT"
-    unsigned char d_type;  // from readdir (DT_UNKNOWN when the host did not say)
+    unsigned char d_type;  // DT_REG or DT_DIR; a symlink as what it points to
 };
 
 struct Directory {
@@ -20,11 +20,21 @@ struct Directory {
     std::int64_t mtime_ns = 0;
     bool is_root = false;       // no "." and ".." reported
     std::vector<Entry> entries; // host order; "." and ".." are not in it
+    std::vector<std::uint32_t> by_name; // hash slots for find: entry index + 1, 0 = free
 };
 
 // The names of the host directory at host_dir, from the cache when the
-// directory is unchanged. Null when it cannot be read.
+// directory is unchanged. Null when it cannot be read. Only regular files
+// and directories are entries. The record stays valid until the next call
+// (or, precisely, while cache_generation() stays the same).
 const Directory* read_directory(const std::string& host_dir, bool is_root);
+
+// Forgets every cached directory (a first scan, as in a new process).
+void clear_cache();
+
+// Changes whenever a record read_directory returned may have been replaced
+// or dropped, so a caller may keep a record while this stays the same.
+std::uint64_t cache_generation();
 
 // The entry whose DOS name is dos_name (any case), or null.
 const Entry* find(const Directory& directory, std::string_view dos_name);

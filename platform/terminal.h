@@ -13,6 +13,9 @@ bool input_is_tty();
 // and on every way out.
 void enter_raw();
 void restore();
+bool is_raw();
+// Puts the terminal back at exit and on a terminating signal.
+void install_restore_handlers();
 // One key from the terminal: one escape sequence is one BIOS pair.
 std::optional<machine::BiosKey> read_key(bool wait);
 

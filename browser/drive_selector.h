@@ -1,0 +1,4 @@
+// The d key: the popup strip of drive letters.
+#pragma once
+
+void select_drive();

@@ -1,0 +1,62 @@
+#include "control/launcher.h"
+
+#include <cstdio>
+
+#include "control/settings.h"
+#include "control/startup.h"
+#include "platform/dos.h"
+
+namespace {
+
+// Both forms have 11 characters, so a rewrite keeps line 4 where the
+// command processor will read it.
+constexpr char launch_first_start[] = " -NOBATCH -DOBRIXOLAN\n";
+constexpr char launch_ordinary[] = " -NOBATCH -NOBRIXOLAN\n";
+static_assert(sizeof launch_first_start == sizeof launch_ordinary);
+
+void install_settings_file() {
+    dos::getcwd(settings.home_dir, home_dir_size - 1);
+    settings_path[0] = static_cast<char>('a' + dos::getdisk());
+    if (dos::chmod(settings_path, dos::S_IWRITE) == 0) dos::unlink(settings_path);
+    set_install_settings();
+    write_settings(1);
+    dos::_chmod(settings_path, 1, dos::FA_HIDDEN);
+}
+
+void write_launcher_lines(std::FILE* stream, char drive, int mode) {
+    char roamerc[home_dir_size + 16];
+    join_home_path(roamerc, sizeof roamerc, settings.home_dir, "ROAMERC");
+    bool next_is_first = mode == launcher_install || mode == launcher_quit;
+    std::fputs("@echo off\n", stream);
+    std::fprintf(stream, "if exist %c:\\rmrstart.bat del %c:\\rmrstart.bat\n", drive, drive);
+    std::fputs(roamerc, stream);
+    std::fputs(next_is_first ? launch_first_start : launch_ordinary, stream);
+    std::fprintf(stream, "if exist %c:\\rmrstart.bat %c:\\rmrstart\n", drive, drive);
+}
+
+[[noreturn]] void report_installed() {
+    dos::clrscr();
+    dos::printf("\nFile ROAMER.BAT created and stored in the ROOT!\n\n");
+    dos::printf("Please type ROAMER [enter] at the prompt...\n");
+    dos::exit(0);
+}
+
+} // namespace
+
+void write_launcher_batch(int mode) {
+    if (mode == launcher_install) install_settings_file();
+    char launcher_path[] = "x:\\roamer.bat";
+    launcher_path[0] = static_cast<char>(mode == launcher_install ? 'a' + dos::getdisk()
+                                                                  : 'c' + settings.settings_drive);
+    if (dos::chmod(launcher_path, dos::S_IWRITE) == 0) dos::unlink(launcher_path);
+    int handle = dos::open(launcher_path, dos::O_CREAT);
+    std::FILE* stream = handle < 0 ? nullptr : dos::fdopen(handle, "w");
+    if (stream != nullptr) {
+        write_launcher_lines(stream, launcher_path[0], mode);
+        std::fclose(stream);
+    } else if (handle >= 0) {
+        dos::close(handle);
+    }
+    dos::chmod(launcher_path, dos::S_IWRITE);
+    if (mode == launcher_install) report_installed();
+}

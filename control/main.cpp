@@ -1,0 +1,19 @@
+// ROAMERC.EXE: install, first start or ordinary start, then the browser.
+#include "browser/catalogue.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "diskerror/disk_error.h"
+#include "platform/dos.h"
+
+int main(int argc, char** argv) {
+    dos::start_program(argc, argv);
+    run_start_mode(start_mode(argc, argv));
+    start_graphics(settings.home_dir);
+    build_catalogue();
+    set_up_program_state();
+    // The recovery point: a disk error abandons the operation in progress
+    // and comes back here with 1.
+    recover_from_disk_error(0);
+    flush_keys();
+    run_main_loop();
+}

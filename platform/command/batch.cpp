@@ -1,0 +1,95 @@
+// Running batch files: one line at a time, each read afresh at the offset
+// saved after the line before, so a batch may be rewritten while it runs.
+#include "platform/command/batch.h"
+
+namespace command {
+
+namespace {
+
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string trim_left(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && blank(text[i])) ++i;
+    return text.substr(i);
+}
+
+// The label a ":label" line names, upper case, up to the first blank.
+std::string label_of(const std::string& text) {
+    std::string label;
+    for (std::size_t i = 1; i < text.size() && !blank(text[i]); ++i) label += text[i];
+    return upper(label);
+}
+
+void end_all_batches(Shell& shell) {
+    shell.batches.clear();
+    shell.echo = true;
+}
+
+void run_batch_line(Shell& shell, const std::string& text) {
+    std::string line = trim_left(substitute(shell, text, shell.batches.back().args));
+    if (line.empty() || line[0] == ':') return;
+    bool hidden = line[0] == '@';
+    if (hidden) line = trim_left(line.substr(1));
+    if (line.empty()) return;
+    if (shell.echo && !hidden)
+        say_line(shell, expand_prompt(shell, env_get(shell, "PROMPT")) + line);
+    execute_line(shell, line);
+}
+
+} // namespace
+
+void start_batch(Shell& shell, const std::string& path, const std::string& typed,
+                 const std::vector<std::string>& args, bool called) {
+    BatchFrame frame;
+    frame.path = path;
+    frame.args.push_back(typed);
+    frame.args.insert(frame.args.end(), args.begin(), args.end());
+    if (called || shell.batches.empty())
+        shell.batches.push_back(std::move(frame));
+    else
+        shell.batches.back() = std::move(frame);
+}
+
+void run_batches(Shell& shell) {
+    while (!shell.batches.empty() && !shell.exit_requested) {
+        BatchFrame& top = shell.batches.back();
+        std::optional<BatchLine> line = shell.services.read_batch_line(top.path, top.offset);
+        if (line && line->missing) say_line(shell, "Batch file missing");
+        if (!line || line->missing) {
+            shell.batches.pop_back();
+            if (shell.batches.empty()) shell.echo = true;
+            continue;
+        }
+        top.offset = line->next;
+        run_batch_line(shell, line->text);
+        if (shell.aborted) {
+            shell.aborted = false;
+            end_all_batches(shell);
+        }
+    }
+}
+
+bool goto_label(Shell& shell, const std::string& label) {
+    if (shell.batches.empty()) return true;
+    BatchFrame& top = shell.batches.back();
+    std::string wanted = upper(label[0] == ':' ? label.substr(1) : label);
+    for (long offset = 0;;) {
+        std::optional<BatchLine> line = shell.services.read_batch_line(top.path, offset);
+        if (!line || line->missing) break;
+        offset = line->next;
+        std::string text = trim_left(line->text);
+        if (!text.empty() && text[0] == ':' && label_of(text) == wanted) {
+            top.offset = offset;
+            return true;
+        }
+    }
+    say_line(shell, "Label not found");
+    shell.batches.pop_back();
+    if (shell.batches.empty()) shell.echo = true;
+    return false;
+}
+
+} // namespace command

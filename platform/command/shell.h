@@ -1,0 +1,108 @@
+// The command processor's state and the services it runs on. The services
+// are the machine's by default; tests put their own in their place.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/command/parse.h"
+#include "platform/programs.h"
+
+namespace command {
+
+// One line of a batch file and the offset where the next one begins.
+struct BatchLine {
+    std::string text; // without CR and LF
+    long next = 0;
+    bool missing = false; // the file could not be opened
+};
+
+struct Services {
+    std::function<void(std::string_view)> console; // text to the console
+    std::function<int()> getkey;                   // one byte of a key; negative at end of input
+    // Runs a program file; its exit status, or -1 when nothing could start.
+    std::function<int(const std::string&, const std::vector<std::string>&, programs::Redirect)> run;
+    // The line of a batch file starting at offset; none at its end.
+    std::function<std::optional<BatchLine>(const std::string&, long)> read_batch_line;
+    std::function<bool(const std::string&)> file_exists;      // a file (wildcards allowed)
+    std::function<std::string(const std::string&)> full_path; // "C:\GAMES\X.BAT"
+    std::function<std::string()> current_directory;           // "C:\GAMES"
+    // A host descriptor for a redirection: mode 'r', 'w' (truncate) or 'a'.
+    // -1 when a directory on the way is missing, -2 when it cannot be opened.
+    std::function<int(const std::string&, char mode)> open_redirection;
+};
+
+// The machine's own services: console, keyboard, programs and drives.
+Services machine_services();
+
+struct BatchFrame {
+    std::string path;              // full DOS path
+    long offset = 0;               // where the next line begins
+    std::vector<std::string> args; // %0 .. %9
+};
+
+struct Shell {
+    Services services;
+    std::vector<std::string>* environment = nullptr; // "NAME=VALUE"
+    std::vector<BatchFrame> batches;                 // the running batch on top
+    bool echo = true;
+    int errorlevel = 0;  // the exit code of the last program run
+    int exit_status = 0; // what COMMAND.COM ends with
+    bool exit_requested = false;
+    bool aborted = false;        // a critical error was answered with Abort
+    programs::Redirect redirect; // of the command running; output -1 = the console
+};
+
+// ---- Output ----
+void say(Shell& shell, std::string_view text);      // to the current output
+void say_line(Shell& shell, std::string_view text); // text and a line end
+
+// ---- Environment ----
+std::string env_get(const Shell& shell, const std::string& name);
+void env_set(Shell& shell, const std::string& name, const std::string& value); // "" clears
+
+// ---- Lines ----
+// Runs one command line (pipes, redirections, internal or external).
+void execute_line(Shell& shell, const std::string& line);
+// Runs one command with the shell's current redirection; called: CALL's form.
+void execute_simple(Shell& shell, const Simple& command, bool called);
+// Runs batch lines until no batch is left (or EXIT).
+void run_batches(Shell& shell);
+// Starts the batch file path with %0 = typed and args; called pushes it,
+// otherwise it replaces a running batch.
+void start_batch(Shell& shell, const std::string& path, const std::string& typed,
+                 const std::vector<std::string>& args, bool called);
+// Moves the running batch to the line after :label; false when none.
+bool goto_label(Shell& shell, const std::string& label);
+
+// ---- Keyboard ----
+// One line typed at the keyboard; none when the line was cancelled with
+// Ctrl+C. eof is set at end of input.
+std::optional<std::string> read_line(Shell& shell, bool& eof);
+// Waits for one key (both bytes of an extended key).
+void wait_key(Shell& shell);
+
+// ---- Programs ----
+// The program file for a command name: the current directory, then PATH,
+// trying .COM, .EXE and .BAT; empty when none.
+std::string find_program(Shell& shell, const std::string& name);
+
+// ---- Internal commands ----
+using Builtin = void (*)(Shell&, const Simple&);
+Builtin find_builtin(const std::string& name);
+const std::vector<std::string>& builtin_names();
+
+std::string expand_prompt(Shell& shell, const std::string& prompt);
+bool is_batch_name(const std::string& path);
+bool same_text(std::string_view a, std::string_view b); // case-insensitive
+std::string upper(std::string text);
+
+// The critical-error handler of COMMAND.COM: asks Abort, Retry, Fail.
+void install_critical_handler(Shell& shell);
+
+inline constexpr const char* version_text = "ROAMER machine COMMAND version 1.0";
+
+} // namespace command

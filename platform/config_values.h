@@ -1,0 +1,28 @@
+// The value forms of the machine file, each read or refused with a fault
+// text (thrown as a std::string).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace config_values {
+
+struct Paths {
+    std::string base_dir; // the machine file's folder
+    std::string home;
+};
+
+// ~ and ~/x from home, relative paths from base_dir; normalised, absolute,
+// no trailing slash.
+std::string host_path(std::string_view value, const Paths& paths);
+int drive_letter(std::string_view value); // "C" -> 2
+bool yes_no(std::string_view value);
+unsigned long byte_count(std::string_view value); // 0 .. 4294967295
+int scale(std::string_view value);                // auto = 0
+bool square_aspect(std::string_view value);
+bool headless_backend(std::string_view value);
+std::int64_t utc_seconds(std::string_view value);       // "1996-03-07 09:05:00"
+bool same_word(std::string_view a, std::string_view b); // ignoring ASCII case
+
+} // namespace config_values

@@ -1,0 +1,67 @@
+// Finding and reading the driver file EGAVGA.BGI.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/critical.h"
+#include "platform/dospath.h"
+#include "platform/gfx_internal.h"
+#include "platform/names.h"
+
+namespace gfx::internal {
+
+namespace {
+
+std::uint32_t le32(const std::vector<char>& data, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(data[at + i]);
+    return value;
+}
+
+bool read_host_file(const std::string& host_path, std::vector<char>& data) {
+    std::ifstream in(host_path, std::ios::binary);
+    if (!in) return false;
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string find_in_directory(const dospath::Path& path) {
+    const dospath::Located located = dospath::locate(path);
+    if (located.found != dospath::Found::entry) return "";
+    const names::Directory* directory =
+        names::read_directory(located.host_path, path.parts.empty());
+    if (directory == nullptr) return "";
+    const names::Entry* entry = names::find(*directory, bgi::file_name);
+    if (entry == nullptr) return "";
+    return located.host_path + "/" + entry->host_name;
+}
+
+} // namespace
+
+int read_driver_file(const std::string& host_path, DriverData& out) {
+    std::vector<char> data;
+    if (host_path.empty() || !read_host_file(host_path, data)) return grFileNotFound;
+    if (data.size() < bgi::version_offset + 4 ||
+        std::memcmp(data.data() + bgi::magic_offset, bgi::magic, sizeof bgi::magic) != 0)
+        return grInvalidDriver;
+    if (le32(data, bgi::version_offset) != bgi::version) return grInvalidVersion;
+    if (data.size() < bgi::file_size) return grInvalidDriver;
+    std::memcpy(out.font, data.data() + bgi::glyphs_offset, sizeof out.font);
+    std::memcpy(out.palette, data.data() + bgi::palette_offset, sizeof out.palette);
+    out.size = data.size();
+    return grOk;
+}
+
+std::string find_driver_file(const char* dos_directory) {
+    dospath::Path path;
+    const char* text = dos_directory == nullptr || *dos_directory == '\0' ? "." : dos_directory;
+    if (!dospath::parse(text, path)) return "";
+    try {
+        return find_in_directory(path);
+    } catch (const critical::HardFail&) {
+        return ""; // the drive failed: for initgraph the file is not there
+    }
+}
+
+} // namespace gfx::internal

@@ -1,0 +1,52 @@
+// The start and the end of every program of the machine.
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/config.h"
+#include "platform/console.h"
+#include "platform/dos_calls.h"
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/session.h"
+#include "platform/terminal.h"
+#include "platform/trace.h"
+#include "platform/video.h"
+
+namespace {
+
+// The DOS file name of the running binary: its host name in upper case.
+std::string program_name(const char* fallback) {
+    char path[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string name = length > 0 ? std::string(path, static_cast<std::size_t>(length))
+                                  : std::string(fallback ? fallback : "");
+    name = name.substr(name.find_last_of('/') + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+} // namespace
+
+void dos::start_program(int argc, char** argv) {
+    machine::load_config();
+    machine::session_open();
+    machine::trace_open(program_name(argc > 0 ? argv[0] : nullptr));
+    if (machine::config.headless) headless::load_script();
+    terminal::install_restore_handlers();
+}
+
+void dos::exit(int code) {
+    machine::trace_event("exit " + std::to_string(code));
+    console::reset_colours();
+    terminal::restore();
+    if (gfx::graphics_on()) video::close();
+    machine::session_close();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}

@@ -1,0 +1,45 @@
+// The DOS run-time's own string functions: in place, ASCII letters only, so
+// code page 437 bytes above 127 are never changed.
+#include <cstddef>
+
+#include "platform/dos_calls.h"
+
+namespace {
+
+unsigned char ascii_upper(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+unsigned char ascii_lower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+template <typename Fold> char* fold_in_place(char* text, Fold fold) {
+    for (char* p = text; *p; ++p) *p = static_cast<char>(fold(static_cast<unsigned char>(*p)));
+    return text;
+}
+
+} // namespace
+
+char* dos::strlwr(char* text) {
+    return fold_in_place(text, ascii_lower);
+}
+
+char* dos::strupr(char* text) {
+    return fold_in_place(text, ascii_upper);
+}
+
+int dos::strnicmp(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char ca = ascii_upper(static_cast<unsigned char>(a[i]));
+        unsigned char cb = ascii_upper(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+char* dos::strset(char* text, int ch) {
+    for (char* p = text; *p; ++p) *p = static_cast<char>(ch);
+    return text;
+}

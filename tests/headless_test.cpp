@@ -1,0 +1,182 @@
+// The headless machine: when scripted keys enter the type-ahead buffer, the
+// virtual clock that waits move, the directives, and the snap file.
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/clock.h"
+#include "platform/dos_calls.h"
+#include "platform/gfx.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Headless : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_config = machine::config;
+        saved_state = machine::state;
+        std::string pattern = (fs::temp_directory_path() / "roamer-headless-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        machine::config.headless = true;
+        machine::config.keys = (dir / "script.keys").string();
+        machine::config.snapdir = (dir / "snaps").string();
+        machine::state = machine::State{};
+        dos::bdos(12, 0, 0); // nothing left over from another test
+    }
+    void TearDown() override {
+        if (gfx::graphics_on()) gfx::closegraph();
+        dos::bdos(12, 0, 0);
+        machine::config = saved_config;
+        machine::state = saved_state;
+        fs::remove_all(dir);
+    }
+    void script(const std::string& text) {
+        std::ofstream(machine::config.keys) << text;
+        headless::load_script();
+    }
+    // Graphics on, with the build's driver file on drive C:.
+    void start_graphics() {
+        machine::config.drives[2] = {true, false, ROAMER_DIR};
+        machine::state.current_drive = 2;
+        int driver = gfx::VGA, mode = gfx::VGAMED;
+        gfx::initgraph(&driver, &mode, "C:\\");
+        ASSERT_EQ(gfx::graphresult(), gfx::grOk);
+    }
+    machine::Config saved_config;
+    machine::State saved_state;
+    fs::path dir;
+};
+
+TEST_F(Headless, TypesEachKeyWhenDueAndWaitingPollsMoveTheClock) {
+    script("a wait 500 b wait 250 c");
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 'a');
+    headless::poll(false); // b is due at 500: a poll that does not wait leaves it
+    EXPECT_TRUE(keyboard::buffer_empty());
+    EXPECT_EQ(machine::clock_now_ms(), 0);
+    headless::poll(true);
+    EXPECT_EQ(machine::clock_now_ms(), 500);
+    EXPECT_EQ(dos::getch(), 'b');
+    dos::delay(100); // 600: c is due at 500 + 250
+    headless::poll(false);
+    EXPECT_TRUE(keyboard::buffer_empty());
+    dos::delay(200); // 800: past due, so the next poll types it
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 'c');
+    EXPECT_EQ(machine::state.last_done_ms, 800);
+    EXPECT_EQ(machine::state.script_pos, 3u);
+}
+
+TEST_F(Headless, WaitsCountFromWhenTheItemBeforeWasDone) {
+    script("a wait 100 b");
+    dos::delay(1000); // the program starts late: a is done at 1000
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 'a');
+    headless::poll(true);
+    EXPECT_EQ(machine::clock_now_ms(), 1100);
+    EXPECT_EQ(dos::getch(), 'b');
+}
+
+TEST_F(Headless, TypesOnlyIntoAnEmptyBuffer) {
+    script("a b");
+    headless::poll(false);
+    headless::poll(true); // a is still in the buffer: b must wait for it to be read
+    EXPECT_EQ(dos::getch(), 'a');
+    EXPECT_TRUE(keyboard::buffer_empty());
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 'b');
+}
+
+TEST_F(Headless, AFlushDropsOnlyWhatIsInTheBuffer) {
+    script("[ a b c ] d F1 x");
+    headless::poll(false); // the group enters together
+    EXPECT_EQ(dos::getch(), 'a');
+    dos::bdos(12, 0, 0); // b and c go
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 'd');
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 0); // F1: 0, then its scan code 59
+    dos::bdos(12, 0, 0);        // drops the scan code, and only that
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 'x');
+}
+
+TEST_F(Headless, RunsDirectivesOnceTheKeysBeforeAreRead) {
+    script("a eject B b wait 50 insert b CapsLock c");
+    headless::poll(false);
+    EXPECT_FALSE(machine::state.not_ready[1]); // a is not read yet
+    EXPECT_EQ(dos::getch(), 'a');
+    headless::poll(false); // eject runs, then b enters
+    EXPECT_TRUE(machine::state.not_ready[1]);
+    EXPECT_EQ(dos::getch(), 'b');
+    headless::poll(false); // insert is not due yet
+    EXPECT_TRUE(machine::state.not_ready[1]);
+    headless::poll(true);
+    EXPECT_FALSE(machine::state.not_ready[1]);
+    EXPECT_TRUE(machine::state.caps_lock);
+    EXPECT_EQ(dos::getch(), 'C'); // Caps Lock on
+}
+
+TEST_F(Headless, EndsWithCode3WhenTheScriptHasNothingLeft) {
+    script("a");
+    headless::poll(false);
+    headless::poll(false); // a is still unread: the script has not ended for this poll
+    EXPECT_EQ(dos::getch(), 'a');
+    EXPECT_EXIT(headless::poll(false), ::testing::ExitedWithCode(3), "^key script ended\n$");
+}
+
+TEST_F(Headless, StopsWithTheLineOfAMalformedScript) {
+    std::ofstream(machine::config.keys) << "a\nb Wheel\n";
+    EXPECT_EXIT(headless::load_script(), ::testing::ExitedWithCode(2),
+                machine::config.keys + ":2: unknown key Wheel\n");
+}
+
+TEST_F(Headless, RefusesASnapWhileGraphicsAreOff) {
+    script("a\nsnap off.png a");
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 'a');
+    EXPECT_EXIT(headless::poll(false), ::testing::ExitedWithCode(2),
+                machine::config.keys + ":2: snap while graphics are off\n");
+}
+
+TEST_F(Headless, SnapsThePageOnViewAsColourNumbers) {
+    start_graphics();
+    gfx::setbkcolor(1);
+    gfx::setfillstyle(gfx::SOLID_FILL, 14);
+    gfx::bar(10, 20, 19, 29);
+    gfx::setactivepage(1);
+    gfx::setfillstyle(gfx::SOLID_FILL, 12);
+    gfx::bar(0, 0, 639, 349);
+    script("snap first.png a");
+    headless::poll(false);
+    EXPECT_EQ(dos::getch(), 'a');
+
+    scenario::Snap snap = scenario::read_snap(dir / "snaps" / "first.png");
+    ASSERT_EQ(snap.width, 640);
+    ASSERT_EQ(snap.height, 350);
+    EXPECT_EQ(snap.palette, (std::vector<std::uint32_t>{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                                                        0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF}));
+    EXPECT_EQ(snap.at(0, 0), 1); // colour 0 shown as the background colour
+    EXPECT_EQ(snap.at(639, 349), 1);
+    EXPECT_EQ(snap.at(10, 20), 14);
+    EXPECT_EQ(snap.at(19, 29), 14);
+    EXPECT_EQ(snap.at(20, 29), 1);
+
+    gfx::setvisualpage(1); // the page drawn on in the background is shown now
+    headless::snap((dir / "second.png").string());
+    EXPECT_EQ(scenario::read_snap(dir / "second.png").at(15, 25), 12);
+}
+
+} // namespace

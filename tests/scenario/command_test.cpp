@@ -1,0 +1,141 @@
+// COMMAND.COM on a headless machine: batch files on real drives, internal
+// commands, host programs, the prompt, and critical errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::Machine;
+
+// A host program of the machine: records its directory and words, exits 4.
+const char* record_script = "#!/bin/sh\necho \"ran in $(pwd) with $*\"\nexit 4\n";
+
+TEST(CommandScenario, RewrittenBatchGoesOnAtLineFour) {
+    Machine m;
+    m.keys("");
+    // Rewrites line 3 to the same length while the batch runs it.
+    m.write(m.drive('C') / "REWRITE.EXE",
+            "#!/bin/sh\nsed -i 's/-DOIT/-NOIT/; s/old four/new four/' \"$1\"\n", true);
+    m.write(m.drive('C') / "L.BAT", "@echo off\r\nrem two\r\nrewrite " +
+                                        (m.drive('C') / "L.BAT").string() +
+                                        " -DOIT\r\necho old four\r\n");
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "l"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "new four\n");
+    EXPECT_NE(Machine::read(m.drive('C') / "L.BAT").find("-NOIT"), std::string::npos);
+}
+
+TEST(CommandScenario, HostProgramRunsInTheDosDirectoryWithItsWords) {
+    Machine m;
+    m.keys("");
+    fs::path games = m.drive('C') / "GAMES";
+    m.write(games / "PLAY.EXE", record_script, true);
+    m.write(m.drive('C') / "RMRSTART.BAT",
+            "@echo off\r\ncd \\games\r\ncall C:\\GAMES\\PLAY.EXE /fad \"a b\"\r\n"
+            "if errorlevel 4 echo four\r\nif not errorlevel 5 echo below five\r\n");
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "rmrstart"});
+    EXPECT_EQ(r.exit_code, 4) << r.err;
+    EXPECT_EQ(r.out, "ran in " + games.string() + " with /fad a b\nfour\nbelow five\n");
+}
+
+TEST(CommandScenario, MissingCommandAndProgramThatCannotStart) {
+    Machine m;
+    m.keys("");
+    m.write(m.drive('C') / "OLD.EXE", "MZ\x90\x00", false);
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "nosuch"});
+    EXPECT_EQ(r.out, "Bad command or file name\n");
+    EXPECT_EQ(r.exit_code, 1);
+    r = m.run("COMMAND.COM", {"/C", "old"});
+    EXPECT_EQ(r.out, "Cannot run C:\\OLD.EXE: no DOS emulator is set in the machine file\n");
+    EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(CommandScenario, DirListsTheFixtureInBothLayouts) {
+    Machine m;
+    m.keys("");
+    fs::path games = m.drive('C') / "GAMES";
+    m.write(games / "PLAY.EXE", std::string(1234, 'x'));
+    m.write(games / "readme.txt", "hello\r\n");
+    m.write(games / ".hidden", "dot-files are hidden");
+    fs::create_directories(games / "SAVES");
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "dir c:\\games"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // Entries in the directory's order; the first 22 columns hold name,
+    // extension and size, the date and time follow.
+    std::string out = r.out;
+    EXPECT_EQ(out.rfind(" Volume in drive C has no label\n Directory of C:\\GAMES\n\n", 0), 0u)
+        << out;
+    for (const char* line :
+         {"\n.            <DIR>     ", "\n..           <DIR>     ", "\nPLAY     EXE      1234 ",
+          "\nREADME   TXT         7 ", "\nSAVES        <DIR>     "})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("HIDDEN"), std::string::npos);
+    EXPECT_NE(out.find("\n        5 file(s)       1241 bytes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" bytes free\n"), std::string::npos);
+
+    r = m.run("COMMAND.COM", {"/C", "dir/w c:\\games\\*.*"});
+    for (const char* cell :
+         {"[.]             ", "[..]            ", "PLAY.EXE", "README.TXT", "[SAVES]"})
+        EXPECT_NE(r.out.find(cell), std::string::npos) << cell << "\n" << r.out;
+    EXPECT_NE(r.out.find("\n        5 file(s)       1241 bytes\n"), std::string::npos);
+}
+
+TEST(CommandScenario, FileCommandsAndTheirMessages) {
+    Machine m;
+    m.keys("");
+    m.write(m.drive('C') / "A.TXT", "alpha\r\n");
+    m.write(m.drive('C') / "B.TXT", "beta\r\n");
+    fs::create_directories(m.drive('C') / "FULL");
+    m.write(m.drive('C') / "FULL" / "X", "x");
+    m.write(m.drive('C') / "T.BAT",
+            "@echo off\r\nmd out\r\ncopy *.txt out\r\ntype out\\b.txt\r\nren out\\a.txt c.txt\r\n"
+            "ren out\\nope.txt d.txt\r\ndel out\\b.txt\r\ndir out /w > list.txt\r\n"
+            "type list.txt | find\r\nmd out\r\nrd full\r\ncd nowhere\r\nq:\r\n"
+            "type nope.txt\r\ncopy nope.txt out\r\n");
+    m.write(m.drive('C') / "FIND.EXE", "#!/bin/sh\ngrep -c TXT\n", true);
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "t"});
+    EXPECT_EQ(r.out, "        2 file(s) copied\n"
+                     "beta\n"
+                     "Duplicate file name or file not found\n"
+                     "1\n" // only C.TXT is left in OUT
+                     "Unable to create directory\n"
+                     "Invalid path, not directory,\nor directory not empty\n"
+                     "Invalid directory\n"
+                     "Invalid drive specification\n"
+                     "File not found\n"
+                     "File not found\n        0 file(s) copied\n")
+        << r.err;
+    EXPECT_TRUE(fs::exists(m.drive('C') / "out" / "c.txt"));
+    EXPECT_EQ(Machine::read(m.drive('C') / "out" / "c.txt"), "alpha\r\n");
+}
+
+TEST(CommandScenario, InteractivePromptReadsTheKeyScript) {
+    Machine m;
+    fs::create_directories(m.drive('C') / "GAMES");
+    m.keys("\"cd games\" Enter \"echo xy\" Backspace Enter \"nosuch\" Ctrl+c "
+           "\"pause\" Enter x \"exit\" Enter");
+    scenario::Result r = m.run("COMMAND.COM");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "C:\\>cd games\n\nC:\\GAMES>echo xy\b \b\nx\n\nC:\\GAMES>nosuch^C\n"
+                     "C:\\GAMES>pause\nPress any key to continue . . .\n\nC:\\GAMES>exit\n");
+}
+
+TEST(CommandScenario, AbortAtTheCriticalErrorCancelsTheBatchNotTheShell) {
+    Machine m;
+    m.map_drive('A', true, false); // removable, not inserted
+    m.write(m.drive('C') / "T.BAT", "@echo off\r\ndir a:\r\necho not reached\r\n");
+    m.keys("\"t\" Enter a \"echo shell goes on\" Enter \"exit\" Enter");
+    scenario::Result r = m.run("COMMAND.COM");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Not ready reading drive A\nAbort, Retry, Fail?a\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("not reached"), std::string::npos);
+    EXPECT_NE(r.out.find("shell goes on\n"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+// The session: the state file's text, one state across processes, the
+// private directory's checks, the one-session lock and the start place.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos_calls.h"
+#include "platform/machine.h"
+#include "platform/session.h"
+#include "platform/session_file.h"
+#include "platform/session_start.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using machine::State;
+
+State awkward_state() {
+    State state;
+    state.current_drive = 3;
+    state.cwd[2] = "GAMES\\OLD";
+    state.cwd[3] = "A B\\%41\\X";
+    state.not_ready[0] = true;
+    state.not_ready[25] = true;
+    state.script_pos = 41;
+    state.last_done_ms = 123456789012;
+    state.script_ended = true;
+    state.clock_ms = -5;
+    state.caps_lock = true;
+    state.typeahead = {0x1C0D, 0x4800, 0x0061};
+    state.pending_scan = 72;
+    state.text_row = 24;
+    state.window_placed = true;
+    state.window_x = -20;
+    state.window_y = 300;
+    state.window_fullscreen = true;
+    state.environment = {"PATH=C:\\;C:\\ROAMER",
+                         "LINES=one\ntwo\r\n",
+                         "PCT=100%25%",
+                         std::string("BYTES=\x01\x1b\x7f\xff", 10),
+                         "EMPTY=",
+                         "EQ=a=b"};
+    return state;
+}
+
+void expect_same(const State& a, const State& b) {
+    EXPECT_EQ(a.current_drive, b.current_drive);
+    for (int drive = 0; drive < 26; ++drive) {
+        EXPECT_EQ(a.cwd[drive], b.cwd[drive]) << drive;
+        EXPECT_EQ(a.not_ready[drive], b.not_ready[drive]) << drive;
+    }
+    EXPECT_EQ(a.script_pos, b.script_pos);
+    EXPECT_EQ(a.last_done_ms, b.last_done_ms);
+    EXPECT_EQ(a.script_ended, b.script_ended);
+    EXPECT_EQ(a.clock_ms, b.clock_ms);
+    EXPECT_EQ(a.caps_lock, b.caps_lock);
+    EXPECT_EQ(a.typeahead, b.typeahead);
+    EXPECT_EQ(a.pending_scan, b.pending_scan);
+    EXPECT_EQ(a.text_row, b.text_row);
+    EXPECT_EQ(a.window_placed, b.window_placed);
+    EXPECT_EQ(a.window_x, b.window_x);
+    EXPECT_EQ(a.window_y, b.window_y);
+    EXPECT_EQ(a.window_fullscreen, b.window_fullscreen);
+    EXPECT_EQ(a.environment, b.environment);
+}
+
+TEST(SessionFile, EveryFieldSurvivesTheRoundTrip) {
+    State written = awkward_state();
+    std::string text = machine::state_text(written);
+    State read;
+    ASSERT_TRUE(machine::parse_state_text(text, read));
+    expect_same(written, read);
+    // One line per field: a value's line end never splits a line.
+    EXPECT_EQ(text.find("one\ntwo"), std::string::npos);
+}
+
+TEST(SessionFile, DefaultStateRoundTrips) {
+    State read = awkward_state();
+    ASSERT_TRUE(machine::parse_state_text(machine::state_text(State()), read));
+    expect_same(State(), read);
+}
+
+TEST(SessionFile, DamagedTextIsRefusedAndLeavesTheStateAlone) {
+    std::string good = machine::state_text(awkward_state());
+    const std::string damaged[] = {
+        "",                                  // empty file
+        "something else\n",                  // not a state file
+        good.substr(0, good.size() - 1),     // cut short: last line unfinished
+        good + "unknown_field 1\n",          // a field this machine does not know
+        "roamer-session 1\ndrive 26\n",      // no such drive
+        "roamer-session 1\ncaps_lock yes\n", // flags are 0 or 1
+        "roamer-session 1\ntypeahead 1 x\n", // keys are numbers
+    };
+    for (const std::string& text : damaged) {
+        State out;
+        out.text_row = 9;
+        EXPECT_FALSE(machine::parse_state_text(text, out)) << text;
+        EXPECT_EQ(out.text_row, 9);
+    }
+}
+
+TEST(SessionFile, EscapesOnlyWhatALineCannotHold) {
+    EXPECT_EQ(machine::escape_value("a b\\c"), "a b\\c");
+    EXPECT_EQ(machine::escape_value("%\n\x7f"), "%25%0A%7F");
+    EXPECT_EQ(machine::unescape_value("%25%0a"), "%\n");
+    // A '%' without two hex digits after it is taken as it is.
+    EXPECT_EQ(machine::unescape_value("50%"), "50%");
+    EXPECT_EQ(machine::unescape_value("%zz%4"), "%zz%4");
+}
+
+// A machine with drive C: in a temporary folder and the session's runtime
+// directory (session folders and the lock) in another.
+class Session : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_config = machine::config;
+        saved_state = machine::state;
+        std::string pattern = (fs::temp_directory_path() / "roamer-session-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directories(root / "c" / "games");
+        fs::create_directories(root / "run");
+        ::chmod((root / "run").c_str(), 0700);
+        machine::config = machine::Config{};
+        machine::config.drives[2] = {true, false, (root / "c").string()};
+        machine::config.environment = {"COMSPEC=C:\\COMMAND.COM"};
+        saved_runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        ::unsetenv("ROAMER_SESSION");
+    }
+    void TearDown() override {
+        machine::session_close();
+        ::unsetenv("ROAMER_SESSION");
+        if (saved_runtime.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        machine::config = saved_config;
+        machine::state = saved_state;
+    }
+    // Runs body in a child process; its exit code.
+    template <typename Body> int in_child(Body body) {
+        pid_t child = fork();
+        if (child == 0) {
+            body();
+            std::_Exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path root;
+    std::string saved_runtime;
+    machine::Config saved_config;
+    State saved_state;
+};
+
+TEST_F(Session, NewSessionMakesAPrivateDirectoryAndRemovesItAtTheEnd) {
+    machine::state.environment.clear();
+    machine::session_open();
+    std::string dir = machine::session_dir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(fs::path(dir).parent_path(), root / "run");
+    struct stat info;
+    ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_NE(std::getenv("ROAMER_SESSION"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("ROAMER_SESSION")), dir);
+    // A new session starts with the machine file's environment.
+    EXPECT_EQ(machine::state.environment, machine::config.environment);
+    machine::session_close();
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(std::getenv("ROAMER_SESSION"), nullptr);
+}
+
+TEST_F(Session, AChildsChangesReachTheParentButNotItsEnvironment) {
+    machine::session_open();
+    machine::state.environment.push_back("MINE=parent");
+    machine::session_save();
+    int code = in_child([] {
+        machine::state = State(); // nothing of the parent's memory: all from the file
+        machine::session_open();
+        bool inherited = machine::state.environment.back() == "MINE=parent";
+        machine::state.cwd[2] = "GAMES";
+        machine::state.caps_lock = true;
+        machine::state.environment.push_back("CHILD=set");
+        machine::session_close();
+        std::_Exit(inherited ? 0 : 1);
+    });
+    ASSERT_EQ(code, 0) << "the child did not start with the parent's environment";
+    // The joining child must not remove the session.
+    ASSERT_TRUE(fs::exists(machine::session_dir()));
+    std::vector<std::string> own = machine::state.environment;
+    machine::session_reload();
+    EXPECT_EQ(machine::state.cwd[2], "GAMES");
+    EXPECT_TRUE(machine::state.caps_lock);
+    EXPECT_EQ(machine::state.environment, own);
+}
+
+TEST_F(Session, MissingOrForeignDirectoryMeansANewSession) {
+    fs::path loose = root / "loose";
+    fs::create_directories(loose);
+    ::chmod(loose.c_str(), 0755); // others may read it: not private
+    std::ofstream(loose / "state") << machine::state_text(State());
+    fs::path no_state = root / "nostate";
+    fs::create_directories(no_state);
+    ::chmod(no_state.c_str(), 0700);
+    for (const fs::path& named : {root / "missing", loose, no_state}) {
+        ::setenv("ROAMER_SESSION", named.c_str(), 1);
+        machine::session_open();
+        EXPECT_NE(machine::session_dir(), named.string());
+        EXPECT_EQ(fs::path(machine::session_dir()).parent_path(), root / "run");
+        machine::session_close();
+    }
+}
+
+TEST_F(Session, ASecondSessionOfTheMachineIsRefused) {
+    machine::session_open();
+    int code = in_child([] {
+        ::unsetenv("ROAMER_SESSION");
+        machine::session_open();
+    });
+    EXPECT_EQ(code, 2);
+    // Once the first session has ended, another may begin.
+    machine::session_close();
+    code = in_child([] {
+        machine::session_open();
+        machine::session_close();
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Session, ExitSavesFlushesAndRemovesTheSession) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string dir_seen = (root / "dir-name").string();
+    int code = in_child([&] {
+        dup2(ends[1], 1);
+        machine::session_open();
+        std::ofstream(dir_seen) << machine::session_dir();
+        std::printf("unflushed"); // still in stdio's buffer
+        dos::exit(5);
+    });
+    ::close(ends[1]);
+    char text[32] = {};
+    ssize_t got = ::read(ends[0], text, sizeof text - 1);
+    ::close(ends[0]);
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(std::string(text, got > 0 ? static_cast<std::size_t>(got) : 0), "unflushed");
+    std::ifstream seen(dir_seen);
+    std::string dir;
+    seen >> dir;
+    ASSERT_FALSE(dir.empty());
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(Session, WithoutASessionTheStartPlaceFollowsTheHostDirectory) {
+    fs::create_directories(root / "d" / "deep");
+    fs::create_directories(root / "c" / "sub" / "inner");
+    // Components of 7 characters: 8 of them make 8 * 7 + 7 = 63 characters
+    // (the most DOS allows), 9 make 71.
+    std::string host = (root / "c").string(), longest_dir, too_deep;
+    for (int level = 0; level < 9; ++level) {
+        host += "/level0" + std::to_string(level);
+        if (level == 7) longest_dir = host;
+    }
+    too_deep = host;
+    fs::create_directories(too_deep);
+    std::string longest_dos = "LEVEL00";
+    for (int level = 1; level < 8; ++level) longest_dos += "\\LEVEL0" + std::to_string(level);
+    ASSERT_EQ(longest_dos.size(), 63u);
+    machine::config.drives[3] = {true, false, (root / "d").string()};
+    machine::config.drives[4] = {true, false, (root / "c" / "sub").string()}; // E: inside C:
+    machine::config.drives[5] = {true, false, (root / "d").string()};         // F: same as D:
+    struct Case {
+        fs::path cwd;
+        int drive;
+        std::string dir;
+    } cases[] = {
+        {root / "c", 2, ""},
+        {root / "c" / "games", 2, "GAMES"},
+        {root / "c" / "sub" / "inner", 4, "INNER"}, // the longest match wins
+        {root / "d", 3, ""},                        // D: before F:
+        {root / "d" / "deep", 3, "DEEP"},
+        {root / "elsewhere", 2, ""},
+        {longest_dir, 2, longest_dos},
+        {too_deep, 2, ""}, // deeper than DOS allows: the root
+    };
+    for (const Case& c : cases) {
+        machine::StartPlace place = machine::start_place(machine::config, c.cwd.string());
+        EXPECT_EQ(place.drive, c.drive) << c.cwd;
+        EXPECT_EQ(place.dir, c.dir) << c.cwd;
+    }
+}
+
+} // namespace
