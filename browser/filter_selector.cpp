@@ -1,4 +1,116 @@
 #include "browser/filter_selector.h"
 
-// Not built yet: e does nothing until the filter strip lands.
-void select_filter() {}
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+#include "browser/catalogue.h"
+#include "browser/popup_area.h"
+#include "browser/screen.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+
+namespace {
+
+constexpr int strip_left = 190, strip_top = 319, strip_right = 450, strip_bottom = 332;
+constexpr int choice_y = 322;
+constexpr int box_top = 321, box_bottom = 330;
+constexpr int highlight_colour = 0;
+constexpr int all_files_choice = extension_count - 1; // "*.*" is a pattern already
+
+// Key codes after toupper; Left's scan code is 'K', Right's 'M'.
+constexpr int key_enter = 13, key_escape = 27, key_close = 'E', key_left = 'K', key_right = 'M';
+
+// The choice the filter holds when the strip opens: the last of the six
+// texts found in it, or none (a damaged or hand-edited filter).
+struct CurrentChoice {
+    bool found;
+    int index;
+    char text[4];
+};
+
+int choice_x(int choice) {
+    return 208 + 40 * choice;
+}
+
+void draw_choice_box(int choice, int fill) {
+    int x = choice_x(choice);
+    gfx::setfillstyle(gfx::SOLID_FILL, fill);
+    gfx::bar(x - 4, box_top, x + 26, box_bottom);
+    gfx::outtextxy(x, choice_y, extension_choices[choice]);
+}
+
+CurrentChoice draw_strip() {
+    gfx::setfillstyle(gfx::SOLID_FILL, settings.bar_colour);
+    gfx::bar(strip_left, strip_top, strip_right, strip_bottom - 1);
+    gfx::setcolor(8);
+    gfx::rectangle(strip_left, strip_top, strip_right, strip_bottom);
+    gfx::setcolor(settings.text_colour); // for every choice until the strip closes
+    CurrentChoice current{false, 0, ""};
+    for (int choice = 0; choice < extension_count; ++choice) {
+        gfx::outtextxy(choice_x(choice), choice_y, extension_choices[choice]);
+        if (std::strstr(settings.filter, extension_choices[choice]) != nullptr) {
+            current = {true, choice, ""};
+            std::strcpy(current.text, extension_choices[choice]);
+        }
+    }
+    return current;
+}
+
+void move_highlight(std::int16_t& cursor, int step) {
+    int left_alone = cursor;
+    cursor = static_cast<std::int16_t>(cursor + step);
+    draw_choice_box(cursor, highlight_colour);
+    draw_choice_box(left_alone, settings.bar_colour);
+}
+
+// Runs until Enter, Esc or e; true when Enter took the choice under the highlight.
+bool choose_filter(std::int16_t& cursor) {
+    for (;;) {
+        switch (std::toupper(dos::getch())) {
+        case key_enter: return true;
+        case key_escape:
+        case key_close: return false;
+        case key_left:
+            if (cursor > 0) move_highlight(cursor, -1);
+            break;
+        case key_right:
+            if (cursor < all_files_choice) move_highlight(cursor, +1);
+            break;
+        default: break;
+        }
+    }
+}
+
+// "*." and the three letters, or "*.*" as it stands.
+void set_filter(int choice) {
+    std::strcpy(settings.filter, extension_choices[choice]);
+    if (choice == all_files_choice) return;
+    char pattern[filter_size];
+    std::strcpy(pattern, "*.");
+    std::strcat(pattern, settings.filter);
+    std::strcpy(settings.filter, pattern);
+}
+
+} // namespace
+
+void select_filter() {
+    void* area = save_popup_area(strip_left, strip_top, strip_right, strip_bottom);
+    CurrentChoice current = draw_strip();
+    std::int16_t filter_cursor = static_cast<std::int16_t>(current.index);
+    draw_choice_box(filter_cursor, highlight_colour);
+    dos::bdos(12, 0, 0);
+    bool chosen = choose_filter(filter_cursor);
+    // No flush: keys typed behind the closing key are the main loop's. The
+    // area is freed before the rebuild, which a disk error may abandon.
+    restore_popup_area(strip_left, strip_top, area);
+    if (!chosen) return;
+    if (current.found && std::strstr(extension_choices[filter_cursor], current.text) != nullptr)
+        return;
+    set_filter(filter_cursor);
+    write_settings(0);
+    build_catalogue();
+    redraw_browser(0, 0, 0);
+}

@@ -13,7 +13,14 @@ int main(int argc, char** argv) {
     set_up_program_state();
     // The recovery point: a disk error abandons the operation in progress
     // and comes back here with 1.
-    recover_from_disk_error(0);
-    flush_keys();
-    run_main_loop();
+    int recovery = 0;
+    for (;;) {
+        try {
+            recover_from_disk_error(recovery);
+            flush_keys();
+            run_main_loop();
+        } catch (const RecoveryJump&) {
+            recovery = 1;
+        }
+    }
 }

@@ -13,9 +13,19 @@ struct DiskErrorState {
 
 extern DiskErrorState disk_error;
 
-// Makes DOS touch the current drive, so a drive that is not ready fails here.
+// Thrown by the probe after Abort or Fail, caught by the main loop's
+// recovery point: it abandons the operation in progress, whose callers hold
+// nothing that needs releasing at that moment.
+struct RecoveryJump {};
+
+// DOS calls it from inside a failing call: the box, then 1 (retry) for r, or
+// the call is made to fail for a and f. The error details are not used.
+int disk_error_handler(int errval, int ax, int bp, int si);
+
+// Makes DOS touch the current drive, so a drive that is not ready fails
+// here; after Abort or Fail it throws RecoveryJump instead of returning.
 void probe_current_drive();
-// value: what the recovery point gave (0 when just set).
+// value: what the recovery point gave (0 when just set, 1 after a jump).
 void recover_from_disk_error(int value);
 void install_disk_error_handler();
 

@@ -22,7 +22,9 @@ constexpr int kept_in_xattr =
     dos_values::attr_hidden | dos_values::attr_system | dos_values::attr_arch;
 constexpr int absent = -1;
 
-bool unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+bool unsupported(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP;
+}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -87,7 +89,7 @@ int of_entry(const std::string& host_path, const std::string& host_name, bool is
 }
 
 bool set(const std::string& host_path, int attrib) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(host_path.c_str(), &st) != 0) return false;
     bool is_dir = S_ISDIR(st.st_mode);
     bool writable = (attrib & dos_values::attr_rdonly) == 0;

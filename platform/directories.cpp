@@ -19,7 +19,7 @@ bool drive_mapped(int drive) {
 }
 
 bool is_host_directory(const std::string& host_path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -47,7 +47,9 @@ bool holds_current_directory(const dospath::Path& path) {
 
 } // namespace
 
-int getdisk() { return machine::state.current_drive; }
+int getdisk() {
+    return machine::state.current_drive;
+}
 
 int setdisk(int drive) {
     if (drive_mapped(drive)) machine::state.current_drive = drive;

@@ -23,13 +23,13 @@ void start_program(int argc, char** argv);
 
 // ---- Drives and directories ----
 
-int getdisk();                              // 0 = A:
-int setdisk(int drive);                     // returns the lastdrive count
-int chdir(const char* path);                // 0 or -1
-char* getcwd(char* buffer, int size);       // "C:\GAMES"; NULL if it needs size or more
-int getcurdir(int drive, char* directory);  // drive 0 = current, 1 = A:; "GAMES"; 0 or -1
-int mkdir(const char* path);                // 0 or -1
-int rmdir(const char* path);                // 0 or -1 (also when not empty)
+int getdisk();                             // 0 = A:
+int setdisk(int drive);                    // returns the lastdrive count
+int chdir(const char* path);               // 0 or -1
+char* getcwd(char* buffer, int size);      // "C:\GAMES"; NULL if it needs size or more
+int getcurdir(int drive, char* directory); // drive 0 = current, 1 = A:; "GAMES"; 0 or -1
+int mkdir(const char* path);               // 0 or -1
+int rmdir(const char* path);               // 0 or -1 (also when not empty)
 
 // ---- Search ----
 
@@ -62,7 +62,7 @@ int eof(int handle);                             // 1 at end, 0 before, -1 bad h
 std::FILE* fdopen(int handle, const char* mode);
 int unlink(const char* path);
 int rename(const char* from, const char* to);
-int chmod(const char* path, int mode);             // S_IWRITE: -1 missing, else 0
+int chmod(const char* path, int mode);                      // S_IWRITE: -1 missing, else 0
 int _chmod(const char* path, int function, int attrib = 0); // 0 get, 1 set; attributes or -1
 
 // ---- Strings ----

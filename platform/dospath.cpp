@@ -12,7 +12,9 @@
 namespace dospath {
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
 std::string upper(std::string text) {
     for (char& c : text)
@@ -28,7 +30,8 @@ bool apply(std::string component, std::vector<std::string>& parts) {
         return true;
     }
     // "NAME." is DOS's spelling of a name without extension.
-    if (component.size() > 1 && component.back() == '.' && component.find('.') + 1 == component.size())
+    if (component.size() > 1 && component.back() == '.' &&
+        component.find('.') + 1 == component.size())
         component.pop_back();
     if (!names::valid_83(component)) return false;
     parts.push_back(std::move(component));
@@ -92,7 +95,9 @@ std::string dos_text(const Path& path) {
     return joined(path, drive.c_str());
 }
 
-std::string dir_text(const Path& path) { return joined(path, ""); }
+std::string dir_text(const Path& path) {
+    return joined(path, "");
+}
 
 Located locate(const Path& path) {
     critical::ensure_ready(path.drive);

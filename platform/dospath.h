@@ -27,9 +27,9 @@ std::string dos_text(const Path& path);
 std::string dir_text(const Path& path);
 
 enum class Found {
-    entry,         // host_path names the existing entry
-    missing_leaf,  // parent exists; host_path is where a new entry would be made
-    missing_dir,   // a directory on the way is missing or not a directory
+    entry,        // host_path names the existing entry
+    missing_leaf, // parent exists; host_path is where a new entry would be made
+    missing_dir,  // a directory on the way is missing or not a directory
 };
 
 struct Located {

@@ -37,11 +37,12 @@ bool on_screen(int value, int limit) {
     return value >= 0 && value < limit;
 }
 
-void column(int x, const Span& rows, int colour) {
+// Column x from row top to row bottom, both already on the screen.
+void column(int x, int top, int bottom, int colour) {
     if (!on_screen(x, screen_width)) return;
     // Stepped by pointer: a byte store could alias the screen's page number.
-    std::uint8_t* at = active_row(rows.top) + x;
-    for (int y = rows.top; y <= rows.bottom; ++y, at += screen_width) *at = colour;
+    std::uint8_t* at = active_row(top) + x;
+    for (int y = top; y <= bottom; ++y, at += screen_width) *at = colour;
 }
 
 } // namespace
@@ -57,13 +58,11 @@ void rectangle(int left, int top, int right, int bottom) {
     if (top > bottom) std::swap(top, bottom);
     const Span area = clipped(left, top, right, bottom);
     if (area.empty()) return;
-    const Span rows = {0, area.top, 0, area.bottom};
-    const Span columns = {area.left, 0, area.right, 0};
-    if (on_screen(top, screen_height)) fill({columns.left, top, columns.right, top}, screen.colour);
-    if (on_screen(bottom, screen_height))
-        fill({columns.left, bottom, columns.right, bottom}, screen.colour);
-    column(left, rows, screen.colour);
-    column(right, rows, screen.colour);
+    const int colour = screen.colour;
+    if (on_screen(top, screen_height)) fill({area.left, top, area.right, top}, colour);
+    if (on_screen(bottom, screen_height)) fill({area.left, bottom, area.right, bottom}, colour);
+    column(left, area.top, area.bottom, colour);
+    column(right, area.top, area.bottom, colour);
 }
 
 void cleardevice() {

@@ -8,9 +8,9 @@
 namespace keymap {
 
 struct Key {
-    std::uint8_t ascii;   // as with Caps Lock off
+    std::uint8_t ascii; // as with Caps Lock off
     std::uint8_t scan;
-    bool caps_applies;    // a letter: Caps Lock swaps its case
+    bool caps_applies; // a letter: Caps Lock swaps its case
 };
 
 // "Enter", "F1", "Ctrl+Left", "Alt+x", "Shift+Tab" (case-insensitive

@@ -13,9 +13,9 @@ enum class Kind { key, typeahead, snap, eject, insert, capslock };
 
 struct Item {
     Kind kind = Kind::key;
-    int wait_ms = -1;            // -1: due at once after the item before
+    int wait_ms = -1;              // -1: due at once after the item before
     std::vector<keymap::Key> keys; // one for key, several for typeahead
-    std::string argument;        // snap file name, drive letter
+    std::string argument;          // snap file name, drive letter
     int line = 0;
 };
 

@@ -16,19 +16,19 @@ struct Drive {
 };
 
 struct Config {
-    std::string file;          // the machine file read; empty for the built-in default
-    Drive drives[26];          // index 0 = A:
-    int lastdrive = 5;         // the drive count setdisk reports
+    std::string file;                     // the machine file read; empty for the built-in default
+    Drive drives[26];                     // index 0 = A:
+    int lastdrive = 5;                    // the drive count setdisk reports
     std::vector<std::string> environment; // "NAME=VALUE", in file order
     unsigned long memory = 600000;        // far memory at program start
     bool headless = false;
-    int scale = 0;             // 0 = auto
-    bool square = false;       // aspect square, else 4:3
+    int scale = 0;       // 0 = auto
+    bool square = false; // aspect square, else 4:3
     bool fullscreen = false;
-    std::string dos_emulator;  // host command line; empty = none
-    std::string keys;          // key script, absolute host path
-    std::string snapdir;       // absolute host path
-    std::string trace;         // absolute host path; empty = none
+    std::string dos_emulator;             // host command line; empty = none
+    std::string keys;                     // key script, absolute host path
+    std::string snapdir;                  // absolute host path
+    std::string trace;                    // absolute host path; empty = none
     std::int64_t clock_start = 826189500; // 1996-03-07 09:05:00 UTC
 };
 
@@ -39,18 +39,18 @@ extern Config config;
 using BiosKey = std::uint16_t;
 
 struct State {
-    int current_drive = 2;      // 0 = A:
-    std::string cwd[26];        // per drive, upper case, no drive, no leading '\' ("GAMES\OLD")
-    bool not_ready[26] = {};    // set by eject, cleared by insert
+    int current_drive = 2;   // 0 = A:
+    std::string cwd[26];     // per drive, upper case, no drive, no leading '\' ("GAMES\OLD")
+    bool not_ready[26] = {}; // set by eject, cleared by insert
     // Key script position and the rest of the headless machine.
-    std::size_t script_pos = 0; // next item of the key script
+    std::size_t script_pos = 0;    // next item of the key script
     std::int64_t last_done_ms = 0; // virtual time the previous script item was done
     bool script_ended = false;
-    std::int64_t clock_ms = 0;  // virtual milliseconds since config.clock_start
+    std::int64_t clock_ms = 0; // virtual milliseconds since config.clock_start
     bool caps_lock = false;
     std::vector<BiosKey> typeahead; // at most 15
-    int pending_scan = -1;      // scan byte of an extended key whose 0 was read
-    int text_row = 1;           // console row counted by the machine (1-based)
+    int pending_scan = -1;          // scan byte of an extended key whose 0 was read
+    int text_row = 1;               // console row counted by the machine (1-based)
     bool window_placed = false;
     int window_x = 0, window_y = 0;
     bool window_fullscreen = false;

@@ -31,10 +31,15 @@ struct CharacterTable {
 };
 constexpr CharacterTable characters;
 
-bool valid_character(char c) { return characters.valid[static_cast<unsigned char>(c)]; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool valid_character(char c) {
+    return characters.valid[static_cast<unsigned char>(c)];
+}
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-constexpr std::uint64_t power36[8] = {1, 36, 1296, 46656, 1679616, 60466176, 2176782336, 78364164096};
+constexpr std::uint64_t power36[8] = {1,       36,       1296,       46656,
+                                      1679616, 60466176, 2176782336, 78364164096};
 constexpr int crowded_group = 1000;
 
 // A DOS name packed for hashing: its 12 bytes, zero padded.
@@ -204,8 +209,8 @@ void upper_copy(std::string_view name, char* out) {
 }
 
 // Gives the kept 8.3 names; returns the host names that need an alias.
-std::vector<int> give_kept_names(const std::vector<std::string_view>& host_names,
-                                 GivenNames& given, DosName* out) {
+std::vector<int> give_kept_names(const std::vector<std::string_view>& host_names, GivenNames& given,
+                                 DosName* out) {
     std::vector<int> need_alias;
     for (std::size_t i = 0; i < host_names.size(); ++i) {
         int index = static_cast<int>(i);

@@ -18,8 +18,8 @@ struct Entry {
 struct Directory {
     std::uint64_t device = 0, inode = 0;
     std::int64_t mtime_ns = 0;
-    bool is_root = false;       // no "." and ".." reported
-    std::vector<Entry> entries; // host order; "." and ".." are not in it
+    bool is_root = false;               // no "." and ".." reported
+    std::vector<Entry> entries;         // host order; "." and ".." are not in it
     std::vector<std::uint32_t> by_name; // hash slots for find: entry index + 1, 0 = free
 };
 

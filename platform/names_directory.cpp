@@ -44,7 +44,7 @@ std::int64_t mtime_ns_of(const struct stat& st) {
 unsigned char listed_type(int dir_fd, const dirent& entry) {
     if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return entry.d_type;
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return 0;
-    struct stat st{};
+    struct stat st {};
     if (fstatat(dir_fd, entry.d_name, &st, 0) != 0) return 0; // broken link or loop
     if (S_ISREG(st.st_mode)) return DT_REG;
     if (S_ISDIR(st.st_mode)) return DT_DIR;
@@ -84,7 +84,8 @@ void name_entries(std::vector<Entry>& entries) {
 
 std::size_t hash_name(const char* name) {
     std::size_t hash = 14695981039346656037ULL;
-    for (; *name != '\0'; ++name) hash = (hash ^ static_cast<unsigned char>(*name)) * 1099511628211ULL;
+    for (; *name != '\0'; ++name)
+        hash = (hash ^ static_cast<unsigned char>(*name)) * 1099511628211ULL;
     return hash;
 }
 
@@ -120,7 +121,7 @@ bool trusted(const Cached& cached, std::int64_t mtime_ns) {
 const Directory* read_directory(const std::string& host_dir, bool is_root) {
     int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0) {
         ::close(fd);
         return nullptr;
@@ -172,6 +173,8 @@ void clear_cache() {
     ++generation;
 }
 
-std::uint64_t cache_generation() { return generation; }
+std::uint64_t cache_generation() {
+    return generation;
+}
 
 } // namespace names

@@ -16,8 +16,7 @@ struct Redirect {
 // any other .COM or .EXE through the machine's DOS emulator) with the
 // DOS-style arguments args, and waits. The session state is written before
 // and read back after. Its exit status, or -1 when nothing could start.
-int run(const std::string& dos_path, const std::vector<std::string>& args,
-        Redirect redirect = {});
+int run(const std::string& dos_path, const std::vector<std::string>& args, Redirect redirect = {});
 
 // The DOS environment's value of name ("" when unset).
 std::string getenv(const std::string& name);

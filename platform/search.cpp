@@ -77,7 +77,8 @@ void pack_time(std::time_t when, ffblk& block) {
     // DOS dates run from 1980 to 2107; times outside are clamped to them.
     if (local.tm_year < 80) set_clock(local, 80, 0, 1, 0, 0, 0);
     if (local.tm_year > 207) set_clock(local, 207, 11, 31, 23, 59, 59);
-    block.ff_ftime = static_cast<unsigned>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    block.ff_ftime =
+        static_cast<unsigned>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
     block.ff_fdate =
         static_cast<unsigned>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
 }
@@ -102,13 +103,15 @@ bool report_dot(ffblk& block, unsigned index) {
     if (!(block.ff_reserved_attrib & values::attr_direc)) return false;
     if (!wildcard::matches(pattern_of(block), wildcard::to_template(name))) return false;
     const std::string& host = index == 0 ? searched.host_dir : searched.parent_host_dir;
-    struct stat st{};
+    struct stat st {};
     if (::stat(host.c_str(), &st) != 0) st = {};
     report(block, name, values::attr_direc, st);
     return true;
 }
 
-bool asked(int attrib, int wanted, int bit) { return !(attrib & bit) || (wanted & bit); }
+bool asked(int attrib, int wanted, int bit) {
+    return !(attrib & bit) || (wanted & bit);
+}
 
 bool report_entry(ffblk& block, const names::Entry& entry) {
     int wanted = block.ff_reserved_attrib;
@@ -116,7 +119,7 @@ bool report_entry(ffblk& block, const names::Entry& entry) {
     // What the listing already tells decides before the host is asked.
     if (entry.d_type == DT_DIR && !(wanted & values::attr_direc)) return false;
     if (entry.host_name[0] == '.' && !(wanted & values::attr_hidden)) return false;
-    struct stat st{};
+    struct stat st {};
     if (fstatat(searched.fd, entry.host_name.c_str(), &st, 0) != 0) return false; // vanished
     bool is_dir = S_ISDIR(st.st_mode);
     if (!is_dir && !S_ISREG(st.st_mode)) return false;

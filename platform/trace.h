@@ -8,7 +8,7 @@
 namespace machine {
 
 void trace_open(const std::string& program_name); // no-op without [headless] trace
-void trace_event(const std::string& text);         // "setvisualpage 1"
+void trace_event(const std::string& text);        // "setvisualpage 1"
 // Joins words with blanks, double-quoting any that hold a blank.
 std::string trace_words(const std::vector<std::string>& words);
 

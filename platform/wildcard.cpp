@@ -5,7 +5,9 @@
 namespace wildcard {
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Fills one part (name or extension) from text; returns where text stopped.
 std::size_t fill_part(std::string_view text, std::size_t at, char* part, std::size_t length) {

@@ -31,7 +31,7 @@ class Attributes : public ::testing::Test {
     void TearDown() override { fs::remove_all(root); }
 
     int of(const std::string& path, bool is_dir) {
-        struct stat st{};
+        struct stat st {};
         EXPECT_EQ(::stat(path.c_str(), &st), 0);
         return attributes::of_entry(path, fs::path(path).filename().string(), is_dir,
                                     st.st_mode & S_IWUSR);
@@ -65,12 +65,12 @@ TEST_F(Attributes, DefaultsWithoutTheExtendedAttribute) {
 TEST_F(Attributes, ReadsTheLeadingHexText) {
     if (!xattrs()) GTEST_SKIP() << "file system keeps no user extended attributes";
     const std::pair<std::string, int> cases[] = {
-        {"0x2", hidden},                      // no archive bit stored: none reported
+        {"0x2", hidden}, // no archive bit stored: none reported
         {"0x26", hidden | system_ | arch},
         {"0X4", system_},
         {std::string("0x22\0\x01\x02\xff", 8), hidden | arch}, // a binary block after the text
-        {"0x10", 0},                          // only hidden, system and archive come from it
-        {"0x", arch},                         // no hex text: ignored
+        {"0x10", 0},  // only hidden, system and archive come from it
+        {"0x", arch}, // no hex text: ignored
         {"junk", arch},
         {"", arch},
     };
@@ -87,7 +87,7 @@ TEST_F(Attributes, SetWritesTheBitsAndOnlyChanges) {
     EXPECT_EQ(stored(file), "(none)");
     EXPECT_TRUE(attributes::set(file, hidden | system_ | rdonly));
     EXPECT_EQ(of(file, false), hidden | system_ | rdonly | (xattrs() ? 0 : arch));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IWUSR, 0u);
     EXPECT_EQ(stored(file), xattrs() ? "0x6" : "(none)");

@@ -1,10 +1,12 @@
 // Entering graphics: the driver file's checks, the order of initgraph's
 // error codes, the far memory the driver holds, and the error texts.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "platform/bgi_format.h"
@@ -13,6 +15,7 @@
 #include "platform/gfx.h"
 #include "platform/gfx_internal.h"
 #include "platform/machine.h"
+#include "platform/trace.h"
 #include "platform/video.h"
 #include "tests/drive_fixture.h"
 
@@ -149,6 +152,32 @@ TEST_F(GfxInitTest, InitgraphStartsClearedWithTheDefaults) {
     EXPECT_EQ(gfx::getpixel_on_page(0, 0, 0), 15);
     EXPECT_EQ(gfx::getpixel_on_page(0, 1, 0), 15);
     EXPECT_EQ(std::memcmp(gfx::palette_rgb(), bgi::standard_palette, bgi::palette_bytes), 0);
+}
+
+TEST_F(GfxInitTest, PageChangesAndGraphicsAreTraced) {
+    // In a child process: the trace stays open for the rest of a process.
+    put("EGAVGA.BGI", real_driver_bytes());
+    const std::string trace = (root() / "trace.log").string();
+    EXPECT_EXIT(
+        {
+            machine::config.trace = trace;
+            machine::trace_open("ROAMERC.EXE");
+            start("C:\\NOSUCH");
+            start("C:\\");
+            gfx::setactivepage(1);
+            gfx::setvisualpage(1);
+            gfx::closegraph();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "ROAMERC.EXE initgraph -3\n"
+                          "ROAMERC.EXE initgraph 0\n"
+                          "ROAMERC.EXE setactivepage 1\n"
+                          "ROAMERC.EXE setvisualpage 1\n"
+                          "ROAMERC.EXE closegraph\n");
 }
 
 } // namespace

@@ -29,7 +29,7 @@ std::string assigned(const std::vector<std::string>& host_names, const std::stri
 
 TEST(Names, Valid83) {
     const std::pair<const char*, bool> cases[] = {
-        {"README.TXT", true}, {"readme.txt", true}, {"A", true}, {"12345678.123", true},
+        {"README.TXT", true}, {"readme.txt", true}, {"A", true},          {"12345678.123", true},
         {"!#$%&'()", true},   {"-@^_{}~`.X", true}, {"123456789", false}, {"A.1234", false},
         {"A.B.C", false},     {".A", false},        {"A.", false},        {"", false},
         {"A B", false},       {"A+B", false},       {"A*", false},        {"\xc3\x9c", false},
@@ -44,11 +44,13 @@ TEST(Names, Valid83) {
 // 312001573 mod 46656 = 12901 = 9 * 1296 + 33 * 36 + 13 -> digits "9YD".
 TEST(Names, AliasesFromTheHashOfTheWholeHostName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a+b", "AB~9YD"},                    // no dot: the whole name, no extension
-        {".profile", "PROF~W6A"},             // only dot first: the whole name
-        {"archive.tar.gz", "ARCH~BY7.GZ"},    // base before the last dot
-        {"\xc3\x9c" "ber.txt", "BER~KQ1.TXT"}, // bytes of 128 and above never appear
-        {"...", "~049"},                      // no valid character: empty prefix
+        {"a+b", "AB~9YD"},                 // no dot: the whole name, no extension
+        {".profile", "PROF~W6A"},          // only dot first: the whole name
+        {"archive.tar.gz", "ARCH~BY7.GZ"}, // base before the last dot
+        {"\xc3\x9c"
+         "ber.txt",
+         "BER~KQ1.TXT"}, // bytes of 128 and above never appear
+        {"...", "~049"}, // no valid character: empty prefix
         {"long file name.html", nullptr},
     };
     for (auto [host, alias] : cases) {
@@ -88,10 +90,29 @@ TEST(Names, CollidingAliasesAreHashedAgain) {
 // Awkward host names, and a crowd sharing prefix and extension.
 std::vector<std::string> awkward_names(int crowd) {
     std::vector<std::string> names = {
-        "new\nline", "tab\there.txt", "\x01\x02\x03", "bad\xff\xfe utf8.txt", std::string(255, 'x'),
-        std::string(253, 'y') + ".c", "...", "..x", ".", "..", "....txt", ".hidden", "Case.Txt",
-        "CASE.TXT", "case.txt", "space name", "trailing.", "UPPER.TXT", "lower.txt", "a.b.c.d",
-        "~", "~049", "\xc3\xa9t\xc3\xa9.doc",
+        "new\nline",
+        "tab\there.txt",
+        "\x01\x02\x03",
+        "bad\xff\xfe utf8.txt",
+        std::string(255, 'x'),
+        std::string(253, 'y') + ".c",
+        "...",
+        "..x",
+        ".",
+        "..",
+        "....txt",
+        ".hidden",
+        "Case.Txt",
+        "CASE.TXT",
+        "case.txt",
+        "space name",
+        "trailing.",
+        "UPPER.TXT",
+        "lower.txt",
+        "a.b.c.d",
+        "~",
+        "~049",
+        "\xc3\xa9t\xc3\xa9.doc",
     };
     // Host directories cannot hold "." and ".." as entries.
     std::erase_if(names, [](const std::string& n) { return n == "." || n == ".."; });

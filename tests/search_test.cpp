@@ -98,9 +98,9 @@ TEST_F(Search, DotAndDotDotComeFirstInSubdirectories) {
     EXPECT_EQ(list[0], std::make_pair(std::string("."), values::attr_direc));
     EXPECT_EQ(list[1], std::make_pair(std::string(".."), values::attr_direc));
     EXPECT_EQ(list[2].first, "INNER.TXT");
-    EXPECT_EQ(scan("*.", values::attr_direc).size(), 2u);        // "*." matches both dots
-    EXPECT_EQ(scan("*.*", values::attr_arch).size(), 1u);        // not asked for directories
-    Found root = found("\\*.", values::attr_direc);             // the root has none
+    EXPECT_EQ(scan("*.", values::attr_direc).size(), 2u); // "*." matches both dots
+    EXPECT_EQ(scan("*.*", values::attr_arch).size(), 1u); // not asked for directories
+    Found root = found("\\*.", values::attr_direc);       // the root has none
     EXPECT_EQ(root.count("."), 0u);
     EXPECT_EQ(root.count("SUB"), 1u);
     dos::ffblk block{};
@@ -136,7 +136,8 @@ TEST_F(Search, ReportsSizeAndDosTime) {
 
 TEST_F(Search, AFileThatVanishesIsSkipped) {
     drives.dir('C', "many");
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) drives.file('C', std::string("many/") + name);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        drives.file('C', std::string("many/") + name);
     dos::ffblk block{};
     ASSERT_EQ(dos::findfirst("C:\\MANY\\*.TXT", &block, 0), 0);
     std::set<std::string> seen = {block.ff_name};
@@ -162,9 +163,11 @@ TEST_F(Search, InterleavedSearchesKeepTheirOwnPlace) {
     EXPECT_EQ(seen_two, (std::set<std::string>{"G0", "G1", "G2", "G3", "G4"}));
 }
 
-int failing_handler(int, int, int, int) { dos::hardretn(-1); }
+int failing_handler(int, int, int, int) {
+    dos::hardretn(-1);
+}
 
-TEST_F(Search, FailsOnMissingUnreadableOrNotReadyDirectories) {
+TEST_F(Search, FailsOnMissingOrNotReadyDirectories) {
     dos::ffblk block{};
     EXPECT_EQ(dos::findfirst("C:\\NOPE\\*.*", &block, 0), -1);
     EXPECT_EQ(dos::findfirst("C:\\PLAIN.TXT\\*.*", &block, 0), -1);
@@ -174,7 +177,11 @@ TEST_F(Search, FailsOnMissingUnreadableOrNotReadyDirectories) {
     drives.map('A', true, false);
     dos::harderr(failing_handler);
     EXPECT_EQ(dos::findfirst("A:\\*.*", &block, 0), -1);
+}
+
+TEST_F(Search, FailsOnAnUnreadableDirectory) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+    dos::ffblk block{};
     drives.dir('C', "locked/x");
     fs::permissions(c / "locked", fs::perms::none);
     EXPECT_EQ(dos::findfirst("C:\\LOCKED\\*.*", &block, values::attr_direc), -1);

@@ -13,23 +13,41 @@ struct Case {
 
 TEST(Wildcard, MatchesAsDosFindFirstDoes) {
     const Case cases[] = {
-        {"*.", "README", true},  {"*.", "README.TXT", false}, {"*.", ".", true},
-        {"*.", "..", true},      {"*", "README", true},       {"*", "README.TXT", false},
-        {"*.*", "README", true}, {"*.*", "README.TXT", true}, {"*.*", "..", true},
-        {"*.*  ", "A.B", true},  {"*.*  ", "A", true},         // trailing blanks ignored
-        {"*.EX*", "PLAY.EXE", true}, {"*.ex*", "PLAY.EX", true}, {"*.EX*", "PLAY.E", false},
+        {"*.", "README", true},
+        {"*.", "README.TXT", false},
+        {"*.", ".", true},
+        {"*.", "..", true},
+        {"*", "README", true},
+        {"*", "README.TXT", false},
+        {"*.*", "README", true},
+        {"*.*", "README.TXT", true},
+        {"*.*", "..", true},
+        {"*.*  ", "A.B", true},
+        {"*.*  ", "A", true}, // trailing blanks ignored
+        {"*.EX*", "PLAY.EXE", true},
+        {"*.ex*", "PLAY.EX", true},
+        {"*.EX*", "PLAY.E", false},
         {"*.EX*", "PLAY", false},
         {"A*B.TXT", "AXYZ.TXT", true}, // characters after '*' in a part are ignored
-        {"A*B.TXT", "A.TXT", true},    {"A*B.TXT", "B.TXT", false},
-        {"?", "A", true},        {"?", "AB", false},          {"?", "A.TXT", false},
-        {"??", "A", true},       // '?' matches the blank padding
-        {"????????.???", "ABCDEFGH.IJK", true}, {"????????.???", "A", true},
-        {"*.exe", "play.EXE", true}, {"*.EXE", "PLAY.EXE", true}, {"*.EXE", "PLAY.EXX", false},
-        {"PLAY.EXE", "PLAY.EXE", true}, {"PLAY.EXE", "PLAYS.EXE", false},
+        {"A*B.TXT", "A.TXT", true},
+        {"A*B.TXT", "B.TXT", false},
+        {"?", "A", true},
+        {"?", "AB", false},
+        {"?", "A.TXT", false},
+        {"??", "A", true}, // '?' matches the blank padding
+        {"????????.???", "ABCDEFGH.IJK", true},
+        {"????????.???", "A", true},
+        {"*.exe", "play.EXE", true},
+        {"*.EXE", "PLAY.EXE", true},
+        {"*.EXE", "PLAY.EXX", false},
+        {"PLAY.EXE", "PLAY.EXE", true},
+        {"PLAY.EXE", "PLAYS.EXE", false},
         {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true}, // cut to 8.3
-        {"*.*x", "A.BCD", true},    // a filter left with bytes after its '*'
+        {"*.*x", "A.BCD", true},                  // a filter left with bytes after its '*'
         {"*.*xe", "A", true},
-        {"", "A", false},        {".", ".", true},              {".", "..", false},
+        {"", "A", false},
+        {".", ".", true},
+        {".", "..", false},
     };
     for (const Case& test : cases)
         EXPECT_EQ(wildcard::wildcard_match(test.pattern, test.name), test.matches)

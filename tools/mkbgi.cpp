@@ -16,7 +16,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "../platform/bgi_format.h"
+#include "platform/bgi_format.h"
 
 namespace {
 

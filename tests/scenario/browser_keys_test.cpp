@@ -260,6 +260,21 @@ TEST(ColourKeys, CycleThroughSixteenAndWriteNothing) {
     }
 }
 
+TEST(Redraws, DrawOnTheHiddenPageAndFlip) {
+    scenario::Machine m;
+    ready_machine(m);
+    ASSERT_EQ(run_keys(m, many(m, 1), "F5 F1 x x").exit_code, key_script_ended);
+    // Start-up makes page 1 active and draws the first screen there; F5 and
+    // the three redraws of the help sequence then alternate 0, 1, 0, 1.
+    std::string pages;
+    for (int page : {1, 0, 1, 0, 1})
+        pages += "ROAMERC.EXE setactivepage " + std::to_string(page) +
+                 "\nROAMERC.EXE setvisualpage " + std::to_string(page) + "\n";
+    EXPECT_TRUE(contains(m.trace(), "ROAMERC.EXE initgraph 0\nROAMERC.EXE setactivepage 1\n" +
+                                        pages + "ROAMERC.EXE exit 3\n"))
+        << m.trace();
+}
+
 TEST(HiddenKey, TogglesTheHiddenFilesAndRefreshKeepsThem) {
     scenario::Machine m;
     if (!xattrs_kept(m.root())) GTEST_SKIP() << "no user extended attributes here";

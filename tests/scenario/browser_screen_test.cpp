@@ -132,7 +132,9 @@ TEST(Screen, BarsFrameTitleAndStatusLine) {
     const std::string status = std::string(" ") + char(27) + char(24) + char(25) + char(26) +
                                " PgUp PgDn F1 D[rive] E[xtension] H[idden] R S F5-F7 F9 Esc";
     ASSERT_EQ(status.size(), 64u);
-    EXPECT_EQ(text_at(s, 3, 335, status, 14, 1), "");
+    // The line starts on the frame (x = 3 and 4 stay 7 and 8 under its blank),
+    // so its glyphs are checked from the second character on.
+    EXPECT_EQ(text_at(s, 11, 335, status.substr(1), 14, 1), "");
     // The highlight bar (10, 28)-(112, 38) around slot 1.
     EXPECT_TRUE(filled(s, 10, 28, 112, 29, 1));
     EXPECT_TRUE(filled(s, 10, 37, 112, 38, 1));
@@ -200,7 +202,8 @@ TEST(Screen, DirectoryTitleOfFiftyNineAndSixtyCharacters) {
         scenario::Snap s = m.snap("a.png");
         if (c.shown) {
             ASSERT_EQ(path.size(), 59u);
-            EXPECT_EQ(text_at(s, 84, 8, path, 10, 8), ""); // x = 320 - 4 * 59
+            // x = 320 - 4 * 59; its last character overlaps the label at 550.
+            EXPECT_EQ(text_at(s, 84, 8, path.substr(0, 58), 10, 8), "");
         } else {
             // getcwd cannot give 60 characters and the title had none before.
             EXPECT_TRUE(filled(s, 60, 8, 545, 15, 8)) << path;

@@ -104,8 +104,7 @@ TEST(StartModes, OnlyTwoArgumentsWithTheSwitchInTheSecondMakeAFirstStart) {
         std::string trace = m.trace();
         EXPECT_TRUE(contains(trace, "initgraph 0")) << shown;
         if (c.first_start)
-            EXPECT_TRUE(contains(trace, "spawnv C:\\ROAMER\\brixolan.exe brixolan.exe /fad /w7"))
-                << shown;
+            EXPECT_TRUE(contains(trace, "spawnv C:\\ROAMER\\brixolan.exe /fad /w7")) << shown;
         else
             EXPECT_FALSE(contains(trace, "spawnv")) << shown;
     }

@@ -12,7 +12,7 @@ namespace scenario {
 // A snap PNG read back: colour numbers as shown, and the palette.
 struct Snap {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels; // width * height colour numbers
+    std::vector<std::uint8_t> pixels;   // width * height colour numbers
     std::vector<std::uint32_t> palette; // 0xRRGGBB per entry
     int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
@@ -55,8 +55,8 @@ class Machine {
     Result run(const std::string& program, const std::vector<std::string>& args = {},
                const std::filesystem::path& host_cwd = {});
 
-    Snap snap(const std::string& name) const;  // root/snaps/<name>
-    std::string trace() const;                  // the trace file's text
+    Snap snap(const std::string& name) const; // root/snaps/<name>
+    std::string trace() const;                // the trace file's text
     static std::string read(const std::filesystem::path& host_path);
 
   private:

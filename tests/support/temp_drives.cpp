@@ -31,7 +31,8 @@ void make_removable(const std::filesystem::path& root) {
 } // namespace
 
 TempDrives::TempDrives() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "roamer-drives-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "roamer-drives-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     reset_machine();

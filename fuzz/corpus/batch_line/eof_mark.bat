@@ -1,0 +1,4 @@
+:END
+rem %PATH% %ONE%
+:end
+after

@@ -1,0 +1,4 @@
+:start
+@echo off
+set X=%1%2
+goto start
