@@ -20,7 +20,9 @@ std::size_t unquoted_bars(const std::string& line) {
     return bars;
 }
 
-bool has_quote(const std::string& text) { return text.find('"') != std::string::npos; }
+bool has_quote(const std::string& text) {
+    return text.find('"') != std::string::npos;
+}
 
 // Without quotes the words are the text's blank-separated runs.
 void check_words(const std::string& text) {
@@ -52,7 +54,8 @@ void check_command(command::Simple simple, bool clean, std::size_t stages) {
         FUZZ_CHECK(std::any_of(builtins.begin(), builtins.end(), [&](const std::string& name) {
             return command::same_text(name, simple.name);
         }));
-        FUZZ_CHECK(!simple.raw.empty() && std::string("./\\=").find(simple.raw[0]) != std::string::npos);
+        FUZZ_CHECK(!simple.raw.empty() &&
+                   std::string("./\\=").find(simple.raw[0]) != std::string::npos);
     }
 }
 

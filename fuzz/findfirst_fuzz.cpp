@@ -20,12 +20,16 @@ namespace fs = std::filesystem;
 namespace values = dos_values;
 
 constexpr const char* tree_files[] = {
-    "readme.txt", "README.TXT", "Long File Name.text", "a.b.c", ".hidden", "UPPER.EXE",
-    "run.bat",    "sub/x.exe",  "sub/deeper/y.com",   "caf\xc3\xa9.txt",  "GAMES/PLAY.EXE",
+    "readme.txt",      "README.TXT",     "Long File Name.text",
+    "a.b.c",           ".hidden",        "UPPER.EXE",
+    "run.bat",         "sub/x.exe",      "sub/deeper/y.com",
+    "caf\xc3\xa9.txt", "GAMES/PLAY.EXE",
 };
 constexpr int tree_entries = 16; // files and folders, "." and ".." included, at most
 
-int fail_every_call(int, int, int, int) { return 0; }
+int fail_every_call(int, int, int, int) {
+    return 0;
+}
 
 // C: is the tree; A: is a removable drive with no disk in it.
 void set_up_machine() {

@@ -51,7 +51,8 @@ void check_machine(const machine::Config& config) {
         std::size_t equals = entry.find('=');
         FUZZ_CHECK(equals != std::string::npos);
         std::string name = entry.substr(0, equals);
-        FUZZ_CHECK(std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
+        FUZZ_CHECK(
+            std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
         FUZZ_CHECK(names.insert(name).second);
     }
 }

@@ -15,7 +15,9 @@
 namespace {
 
 constexpr std::size_t longest_host_name = 255;
-constexpr std::size_t crowd = 1500; // above the group size that widens the hash
+// A crowd is bigger than a group that keeps three hash digits (1000), up to
+// past where a group gets a fourth (36^3 / 8 = 5832).
+constexpr std::size_t smallest_crowd = 1001, crowd_step = 32;
 
 std::string upper(std::string text) {
     for (char& c : text)
@@ -23,11 +25,14 @@ std::string upper(std::string text) {
     return text;
 }
 
-// Host names are split at '/' and NUL, which no host name holds; a leading
-// byte 255 makes a crowd of names from the first one, numbered.
+// Host names are split at '/' and NUL, which no host name holds. A leading
+// byte 255 makes a crowd of names from the first one, numbered: as many as
+// the next byte says.
 std::vector<std::string> directory_of(std::string_view input) {
-    bool crowded = !input.empty() && static_cast<unsigned char>(input[0]) == 255;
-    if (crowded) input.remove_prefix(1);
+    bool crowded = input.size() >= 2 && static_cast<unsigned char>(input[0]) == 255;
+    std::size_t crowd =
+        crowded ? smallest_crowd + crowd_step * static_cast<unsigned char>(input[1]) : 0;
+    if (crowded) input.remove_prefix(2);
     std::vector<std::string> names;
     std::set<std::string> seen;
     auto add = [&](std::string name) {
@@ -36,7 +41,8 @@ std::vector<std::string> directory_of(std::string_view input) {
     };
     std::size_t start = 0;
     while (start <= input.size()) {
-        std::size_t end = std::min(input.find_first_of(std::string_view("/\0", 2), start), input.size());
+        std::size_t end =
+            std::min(input.find_first_of(std::string_view("/\0", 2), start), input.size());
         add(std::string(input.substr(start, end - start)));
         start = end + 1;
     }
@@ -63,7 +69,8 @@ void check_names(const std::vector<std::string>& host, const std::vector<std::st
     }
     for (std::size_t i = 0; i < host.size(); ++i) {
         auto kept = smallest_twin.find(upper(host[i]));
-        if (kept != smallest_twin.end() && kept->second == host[i]) FUZZ_CHECK(dos[i] == kept->first);
+        if (kept != smallest_twin.end() && kept->second == host[i])
+            FUZZ_CHECK(dos[i] == kept->first);
     }
 }
 

@@ -23,8 +23,8 @@ void check_fields(const Settings& read) {
     FUZZ_CHECK(std::memchr(read.home_dir, '\0', sizeof read.home_dir) != nullptr);
     std::string_view home(read.home_dir);
     FUZZ_CHECK(home.empty() || (home.back() != '\n' && home.back() != '\r'));
-    for (std::int16_t byte : {read.text_colour, read.bar_colour, read.background_colour,
-                              read.show_hidden})
+    for (std::int16_t byte :
+         {read.text_colour, read.bar_colour, read.background_colour, read.show_hidden})
         FUZZ_CHECK(byte >= 0 && byte <= 255);
 }
 

@@ -23,11 +23,9 @@ constexpr int allowed_fail_retry = 0x1800;
 
 enum class Answer { retry, fail };
 
+// One cheap call: every findnext asks it.
 bool host_dir_readable(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return ::access(dir.c_str(), R_OK | X_OK) == 0;
 }
 
 char drive_letter(int drive) {

@@ -72,15 +72,17 @@ TEST(DiskErrorBox, AbortGoesBackAndFailGoesToTheSettingsDrive) {
     } cases[] = {{"a", "D:\\", "dfile.txt"}, {"f", "C:\\", "ROAMER"}};
     for (const Case& c : cases) {
         DiskMachine dm;
-        // After either, the selected drive is the return drive again: a new
-        // error on C: names D:, even after Fail.
+        // After Fail too the selected drive is the return drive again: a
+        // new error on C: names D:.
         std::string keys = std::string("eject A ") + choose_a + c.key +
                            " snap after.png eject C r snap next.png insert C r";
         ASSERT_EQ(dm.run(keys), key_script_ended) << c.key;
         scenario::Snap after = dm.m.snap("after.png");
         EXPECT_EQ(title_is(after, c.title), "") << c.key;
         EXPECT_EQ(text_at(after, cell_x(0), cell_y(0), c.first, text, bar), "") << c.key;
-        if (c.key[0] == 'f') EXPECT_EQ(box_shown(dm.m.snap("next.png"), 'D', 'C'), "");
+        if (c.key[0] == 'f') {
+            EXPECT_EQ(box_shown(dm.m.snap("next.png"), 'D', 'C'), "");
+        }
     }
 }
 

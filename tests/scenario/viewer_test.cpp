@@ -57,13 +57,16 @@ TEST(Viewer, BarsFrameNameAndTheFirstScreen) {
     scenario::Snap s = m.snap("view.png");
     EXPECT_EQ(text_at(s, 11, 8, "VUVADORAZA", text, bar), "");
     EXPECT_EQ(text_at(s, 551, 8, "ROAMER 1.0", text, bar), "");
-    EXPECT_EQ(text_at(s, 3, 335, " PgUp PgDn Esc", text, bar), "");
+    // " PgUp PgDn Esc" from x = 3: its blank lies partly under the frame.
+    EXPECT_EQ(text_at(s, 11, 335, "PgUp PgDn Esc", text, bar), "");
     // "A.TXT" has 5 characters: x = 320 - (9 * 5) / 2 = 298.
     EXPECT_EQ(text_at(s, 298, 8, "A.TXT", text, bar), "");
-    EXPECT_TRUE(filled(s, 0, 5, 639, 7, bar));
-    EXPECT_TRUE(filled(s, 0, 332, 639, 334, bar));
+    // The bars inside the frame (x = 0 to 4 and 635 to 639 is frame).
+    EXPECT_TRUE(filled(s, 5, 5, 634, 7, bar));
+    EXPECT_TRUE(filled(s, 5, 332, 634, 334, bar));
     // The frame inside out: 8 at x = 4, 7 at 3, 15 at 2, 7 at 1, 8 at 0.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(s.at(4 - i, 100), (int[]){8, 7, 15, 7, 8}[i]) << i;
+    const int frame[] = {8, 7, 15, 7, 8};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(s.at(4 - i, 100), frame[i]) << i;
     EXPECT_EQ(text_at(s, 10, row_y(0), "line 1", text, 0), "");
     EXPECT_EQ(text_at(s, 10, row_y(26), "line 27", text, 0), "");
     // Rows 18 to 20 between the title bar and the text area stay as the
