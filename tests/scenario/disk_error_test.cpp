@@ -108,4 +108,35 @@ TEST(DiskErrorBox, TheDefaultMachinesAbsentFloppyShowsTheBox) {
     EXPECT_TRUE(contains(m.trace(), "critical-error A"));
 }
 
+TEST(DiskErrorBox, AnAbortWhileTheViewerOpensAFileReturnsToTheDriveBefore) {
+    scenario::Machine m;
+    ready_machine(m, text, bar);
+    m.write(m.map_drive('A', true) / "notes.txt", "one line\n");
+    // C: lists A:, whose diskette is then taken out; Enter opens notes.txt.
+    // Abort fails the open, the viewer returns, and the rebuild's probe meets
+    // the drive again: the box once more, where r now acts as the Abort.
+    m.keys("d Left Left Enter snap listed.png eject A Enter snap box.png a snap again.png r "
+           "snap after.png");
+    ASSERT_EQ(start(m).exit_code, key_script_ended);
+    EXPECT_EQ(text_at(m.snap("listed.png"), cell_x(0), cell_y(0), "notes.txt", text, bar), "");
+    EXPECT_EQ(box_shown(m.snap("box.png"), 'A', 'C'), "");
+    EXPECT_EQ(box_shown(m.snap("again.png"), 'A', 'C'), "");
+    scenario::Snap after = m.snap("after.png");
+    EXPECT_EQ(title_is(after, "C:\\"), "");
+    EXPECT_EQ(text_at(after, cell_x(0), cell_y(0), "ROAMER", text, bar), "");
+}
+
+TEST(DiskErrorBox, AnAbortBeforeALaunchWritesNoRestartBatch) {
+    scenario::Machine m;
+    ready_machine(m, text, bar);
+    m.write(m.map_drive('A', true) / "go.exe", "");
+    m.keys("d Left Left Enter eject A Enter snap box.png a snap after.png");
+    // Still running when the script ends: the launch was abandoned.
+    ASSERT_EQ(start(m).exit_code, key_script_ended);
+    EXPECT_EQ(box_shown(m.snap("box.png"), 'A', 'C'), "");
+    EXPECT_EQ(title_is(m.snap("after.png"), "C:\\"), "");
+    EXPECT_FALSE(fs::exists(m.drive('c') / "rmrstart.bat"));
+    EXPECT_FALSE(contains(m.trace(), "closegraph"));
+}
+
 } // namespace

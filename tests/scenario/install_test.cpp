@@ -123,6 +123,18 @@ TEST(StartModes, TheFirstStartWaitsForTheCompanionBeforeTheScreen) {
     EXPECT_LT(trace.find("spawnv"), trace.find("initgraph"));
 }
 
+TEST(StartModes, TheLauncherMakesTheFirstStartAndTheBrowserComesUp) {
+    scenario::Machine m;
+    ASSERT_EQ(install(m, "ROAMER").exit_code, 0);
+    m.keys("snap a.png");
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "ROAMER"});
+    EXPECT_EQ(r.exit_code, key_script_ended) << r.out << r.err;
+    EXPECT_EQ(m.read(m.drive('c') / "roamer.bat"), launcher('c', "C:\\ROAMER\\", "-NOBRIXOLAN"));
+    EXPECT_TRUE(contains(m.trace(), "ROAMERC.EXE spawnv C:\\ROAMER\\brixolan.exe /fad /w7"));
+    // The browser of C:\ (its title "C:\" at x = 320 - 4 * 3) in the install colours.
+    EXPECT_EQ(text_at(m.snap("a.png"), 308, 8, "C:\\", 10, 8), "");
+}
+
 TEST(GraphicsStart, NeedsTwoHundredSixtyNineThousandBytes) {
     struct Case {
         const char* memory;

@@ -148,12 +148,13 @@ class TmuxFarewell : public ::testing::Test {
         }
         return false;
     }
+    std::vector<std::u32string> farewell_in(const fs::path& host_cwd);
     scenario::Machine m_;
     std::string socket_;
 };
 
-TEST_F(TmuxFarewell, TheBannerTakesItsColumnsOnTheCursorRow) {
-    ready(m_);
+// The rows of the pane after ROAMER, started in host_cwd, quit with y.
+std::vector<std::u32string> TmuxFarewell::farewell_in(const fs::path& host_cwd) {
     m_.keys("");
     m_.run("COMMAND.COM", {"/C", "ver"}); // writes the machine file
     m_.keys("Esc y");
@@ -161,35 +162,55 @@ TEST_F(TmuxFarewell, TheBannerTakesItsColumnsOnTheCursorRow) {
     std::string machine = (m_.root() / "machine.ini").string();
     std::string command = "env -u ROAMER_SESSION ROAMER_MACHINE=" + shell_quoted(machine) + " " +
                           shell_quoted(program) + " -NOBATCH -NOBRIXOLAN";
-    ASSERT_EQ(tmux("new-session -d -s farewell -x 80 -y 25 -c " +
-                   shell_quoted(m_.drive('c').string()) + " " + shell_quoted(command)),
-              0);
+    std::string session = "new-session -d -s farewell -x 80 -y 25 -c " +
+                          shell_quoted(host_cwd.string()) + " " + shell_quoted(command);
+    if (tmux(session) != 0) ADD_FAILURE() << "tmux did not start";
     tmux("set-option -t farewell remain-on-exit on");
-    ASSERT_TRUE(wait_for_exit()) << "ROAMER did not end in tmux";
+    if (!wait_for_exit()) ADD_FAILURE() << "ROAMER did not end in tmux";
     std::string pane;
-    ASSERT_EQ(tmux("capture-pane -p -t farewell", &pane), 0);
-    std::vector<std::u32string> lines = code_point_lines(pane);
+    tmux("capture-pane -p -t farewell", &pane);
+    return code_point_lines(pane);
+}
 
-    std::size_t date_row = lines.size(), banner_row = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == as_u32(" Date: 03-07-1996.")) date_row = i;
-        if (lines[i].find(as_u32("Thanks for using ROAMER!")) != std::u32string::npos)
-            banner_row = i;
-    }
-    ASSERT_LT(banner_row, lines.size()) << pane;
+std::size_t row_holding(const std::vector<std::u32string>& rows, const std::string& text) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].find(as_u32(text)) != std::u32string::npos) return i;
+    return rows.size();
+}
+
+TEST_F(TmuxFarewell, TheBannerTakesItsColumnsOnTheCursorRow) {
+    ready(m_);
+    std::vector<std::u32string> rows = farewell_in(m_.drive('c'));
+    std::size_t date_row = row_holding(rows, " Date: 03-07-1996.");
+    std::size_t banner_row = row_holding(rows, "Thanks for using ROAMER!");
+    ASSERT_LT(banner_row, rows.size());
+    ASSERT_GT(date_row, 0u);
     // The date line, then the empty line of its "\n\n", then the banner.
-    EXPECT_EQ(banner_row, date_row + 2) << pane;
-    EXPECT_EQ(lines[date_row - 1], as_u32(" Time: 09:05.")) << pane;
+    EXPECT_EQ(banner_row, date_row + 2);
+    EXPECT_EQ(rows[date_row - 1], as_u32(" Time: 09:05."));
 
     // Columns counted from 1: shades at 1-4, the thanks at 6-30, the label
-    // at 65-74, shades at 77-79, and column 80 left black (a blank).
-    std::u32string banner = lines[banner_row];
+    // at 65-74, shades at 77-79, column 80 blank.
+    std::u32string banner = rows[banner_row];
     banner.resize(80, U' ');
     EXPECT_EQ(banner.substr(0, 5), U"\u2588\u2593\u2592\u2591 ");
     EXPECT_EQ(banner.substr(5, 25), as_u32(" Thanks for using ROAMER!"));
     EXPECT_EQ(banner.substr(30, 34), std::u32string(34, U' '));
     EXPECT_EQ(banner.substr(64, 10), as_u32("ROAMER 1.0"));
     EXPECT_EQ(banner.substr(74, 6), U"  \u2591\u2592\u2593 ");
+}
+
+TEST_F(TmuxFarewell, AfterAFullScreenTheBannerEndsTwoRowsAboveTheBottom) {
+    ready(m_);
+    // 200 files make 40 rows of the wide listing: more than a screen.
+    fs::path lots = m_.drive('c') / "LOTS";
+    for (int i = 0; i < 200; ++i) m_.write(lots / ("f" + std::to_string(i) + ".txt"), "x");
+    std::vector<std::u32string> rows = farewell_in(lots);
+    rows.resize(25);
+    // Written on the bottom row (25), then scrolled up by the two newlines.
+    EXPECT_EQ(row_holding(rows, "Thanks for using ROAMER!"), 22u);
+    EXPECT_EQ(rows[20], as_u32(" Date: 03-07-1996."));
+    EXPECT_TRUE(rows[23].empty() && rows[24].empty());
 }
 
 } // namespace

@@ -69,8 +69,7 @@ TEST(Viewer, BarsFrameNameAndTheFirstScreen) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(s.at(4 - i, 100), frame[i]) << i;
     EXPECT_EQ(text_at(s, 10, row_y(0), "line 1", text, 0), "");
     EXPECT_EQ(text_at(s, 10, row_y(26), "line 27", text, 0), "");
-    // Rows 18 to 20 between the title bar and the text area stay as the
-    // cleared screen left them; the text area ends at y = 330.
+    // The text area's left margin, x = 5 to 9, from y = 21 to 330.
     EXPECT_TRUE(filled(s, 5, 21, 9, 330, 0));
 }
 
