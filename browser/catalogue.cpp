@@ -1,5 +1,6 @@
 #include "browser/catalogue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,10 +112,9 @@ int compare_names(const void* a, const void* b) {
 void put_dot_entries_first(int directories) {
     int files = catalogue.total - directories;
     int kept = remove_dot_entries(directories);
-    int dirs_fitting = kept < catalogue_capacity - 2 ? kept : catalogue_capacity - 2;
+    int dirs_fitting = std::min(kept, catalogue_capacity - 2);
     int file_start = dirs_fitting + 3;
-    int files_fitting =
-        files < catalogue_capacity + 1 - file_start ? files : catalogue_capacity + 1 - file_start;
+    int files_fitting = std::min(files, catalogue_capacity + 1 - file_start);
     move_slots(file_start, directories + 1, files_fitting);
     move_slots(3, 1, dirs_fitting);
     std::strcpy(catalogue.names[1], ".");

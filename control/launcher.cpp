@@ -23,7 +23,8 @@ void install_settings_file() {
     dos::_chmod(settings_path, 1, dos::FA_HIDDEN);
 }
 
-void write_launcher_lines(std::FILE* stream, char drive, int mode) {
+// false when the stream could not take every line.
+bool write_launcher_lines(std::FILE* stream, char drive, int mode) {
     char roamerc[home_dir_size + 16];
     join_home_path(roamerc, sizeof roamerc, settings.home_dir, "ROAMERC");
     bool next_is_first = mode == launcher_install || mode == launcher_quit;
@@ -32,6 +33,14 @@ void write_launcher_lines(std::FILE* stream, char drive, int mode) {
     std::fputs(roamerc, stream);
     std::fputs(next_is_first ? launch_first_start : launch_ordinary, stream);
     std::fprintf(stream, "if exist %c:\\rmrstart.bat %c:\\rmrstart\n", drive, drive);
+    return std::ferror(stream) == 0;
+}
+
+// Install must not claim a launcher it could not write.
+[[noreturn]] void report_launcher_not_written() {
+    dos::clrscr();
+    dos::printf("\nROAMER.BAT could not be created in the ROOT!\n\n");
+    dos::exit(1);
 }
 
 [[noreturn]] void report_installed() {
@@ -51,12 +60,14 @@ void write_launcher_batch(int mode) {
     if (dos::chmod(launcher_path, dos::S_IWRITE) == 0) dos::unlink(launcher_path);
     int handle = dos::open(launcher_path, dos::O_CREAT);
     std::FILE* stream = handle < 0 ? nullptr : dos::fdopen(handle, "w");
+    bool written = false;
     if (stream != nullptr) {
-        write_launcher_lines(stream, launcher_path[0], mode);
-        std::fclose(stream);
+        written = write_launcher_lines(stream, launcher_path[0], mode);
+        written = std::fclose(stream) == 0 && written;
     } else if (handle >= 0) {
         dos::close(handle);
     }
     dos::chmod(launcher_path, dos::S_IWRITE);
+    if (mode == launcher_install && !written) report_launcher_not_written();
     if (mode == launcher_install) report_installed();
 }

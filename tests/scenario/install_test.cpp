@@ -64,6 +64,15 @@ TEST(Install, AgainFromElsewhereReplacesTheHomeDirectory) {
                                                                15));
 }
 
+TEST(Install, SaysSoWhenTheLauncherCannotBeWritten) {
+    // A directory of that name: it exists, cannot be deleted or opened.
+    scenario::Machine m;
+    std::filesystem::create_directories(m.drive('c') / "roamer.bat");
+    scenario::Result r = install(m, "ROAMER");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "\nROAMER.BAT could not be created in the ROOT!\n\n");
+}
+
 TEST(Install, IsRefusedOnTheRemovableDrives) {
     for (char letter : {'a', 'b'}) {
         scenario::Machine m;

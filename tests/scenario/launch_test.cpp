@@ -8,11 +8,13 @@ namespace {
 
 using namespace browser_scenario;
 
-// Records where it ran and with what, and keeps a copy of the restart
-// batch, which the launcher deletes when it starts again.
-std::string play_script(const fs::path& record, const fs::path& restart, const fs::path& copy) {
-    return "#!/bin/sh\necho \"$(pwd) [$*]\" > '" + record.string() + "'\ncp '" + restart.string() +
-           "' '" + copy.string() + "'\n";
+// Records where it ran and with what, and keeps copies of the two batch
+// files as they are while it runs (the launcher deletes the restart batch
+// when it starts again).
+std::string play_script(const fs::path& record, const fs::path& c, const fs::path& copies) {
+    return "#!/bin/sh\necho \"$(pwd) [$*]\" > '" + record.string() + "'\ncp '" +
+           (c / "rmrstart.bat").string() + "' '" + (copies / "rmrstart.bat").string() + "'\ncp '" +
+           (c / "roamer.bat").string() + "' '" + (copies / "roamer.bat").string() + "'\n";
 }
 
 std::string companion_script(const fs::path& record) {
@@ -23,10 +25,11 @@ TEST(LaunchCycle, InstallLaunchRestartAndQuit) {
     scenario::Machine m;
     m.install_programs("ROAMER");
     fs::path c = m.drive('c');
-    fs::path played = m.root() / "played.txt", restart_copy = m.root() / "rmrstart.copy";
+    fs::path played = m.root() / "played.txt", copies = m.root() / "copies";
+    fs::create_directories(copies);
     fs::path companion_record = m.root() / "companion.txt";
     m.write(c / "ROAMER" / "brixolan.exe", companion_script(companion_record), true);
-    m.write(c / "GAMES" / "PLAY.EXE", play_script(played, c / "rmrstart.bat", restart_copy), true);
+    m.write(c / "GAMES" / "PLAY.EXE", play_script(played, c, copies), true);
 
     m.keys("");
     scenario::Result install = m.run("ROAMERC.EXE", {}, c / "ROAMER");
@@ -38,13 +41,18 @@ TEST(LaunchCycle, InstallLaunchRestartAndQuit) {
     // play.exe. F5 before the launch (text colour 10 -> 11) shows that the
     // restart batch saves the colours; F7 after it (background 0 -> 1) that
     // the quit does.
-    m.keys("F5 Enter Down Down Enter  Space  snap games.png F7 Esc y");
+    m.keys("F5 Enter Down Down Enter  # ROAMER: a colour, into GAMES, launch play.exe\n"
+           "Space                     # the restart batch's pause\n"
+           "snap games.png F7 Esc y   # ROAMER again, a colour, quit\n");
     scenario::Result r = m.run("COMMAND.COM", {"/C", "ROAMER"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
 
     // The first start rewrote line 3 and ran the companion once.
     EXPECT_EQ(m.read(companion_record), "/fad /w7\n");
-    EXPECT_EQ(m.read(restart_copy),
+    std::string running_launcher = installed_launcher;
+    running_launcher.replace(running_launcher.find("-DOBRIXOLAN"), 11, "-NOBRIXOLAN");
+    EXPECT_EQ(m.read(copies / "roamer.bat"), running_launcher);
+    EXPECT_EQ(m.read(copies / "rmrstart.bat"),
               "@echo off\r\ncall C:\\GAMES\\PLAY.EXE\r\necho.\r\npause\r\nroamer\r\n");
     EXPECT_EQ(m.read(played), (c / "GAMES").string() + " []\n");
     EXPECT_TRUE(contains(r.out, "Press any key to continue . . ."));

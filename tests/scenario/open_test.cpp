@@ -132,23 +132,39 @@ TEST(RestartBatch, ReplacesWhatWasThereOrLeavesNothingAndGoesOn) {
     EXPECT_FALSE(fs::exists(c / "rmrstart.$$$"));
 }
 
+// Entries of a root named like the batch or its temporary file, any case.
+int restart_entries(const fs::path& root) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        std::string name = entry.path().filename().string();
+        for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        count += name.rfind("rmrstart.", 0) == 0;
+    }
+    return count;
+}
+
 TEST(RestartBatch, ThatCannotBeWrittenLeavesTheBrowserRunning) {
-    scenario::Machine m;
-    ready_work(m);
-    fs::path c = m.drive('c');
-    fs::create_directories(c / "RMRSTART.BAT"); // no file can take its name
-    m.keys("F5 Down Down Down Enter snap after.png");
-    scenario::Result r = start(m, c / "WORK");
-    EXPECT_EQ(r.exit_code, key_script_ended) << r.err;
-    EXPECT_TRUE(fs::is_directory(c / "RMRSTART.BAT"));
-    EXPECT_FALSE(fs::exists(c / "rmrstart.$$$"));
-    EXPECT_FALSE(contains(m.trace(), "closegraph"));
-    // Listed and shown again, go.bat in lower case as before, in the text
-    // colour F5 made (10 -> 11), which the settings file now holds.
-    scenario::Snap s = m.snap("after.png");
-    EXPECT_EQ(text_at(s, cell_x(0), cell_y(0), ".", 11, bar), "");
-    EXPECT_EQ(text_at(s, cell_x(3), cell_y(3), "go.bat", bar, 0), "");
-    EXPECT_EQ(m.read(c / "roamer.cfg"), settings_bytes(11, 8, 0, "*.*  ", 0, "C:\\ROAMER"));
+    // A directory where the batch or its temporary file would go: no file
+    // can take its name.
+    for (const char* blocker : {"RMRSTART.BAT", "RMRSTART.$$$"}) {
+        scenario::Machine m;
+        ready_work(m);
+        fs::path c = m.drive('c');
+        fs::create_directories(c / blocker);
+        m.keys("F5 Down Down Down Enter snap after.png");
+        scenario::Result r = start(m, c / "WORK");
+        EXPECT_EQ(r.exit_code, key_script_ended) << blocker << r.err;
+        EXPECT_TRUE(fs::is_directory(c / blocker)) << blocker;
+        EXPECT_EQ(restart_entries(c), 1) << blocker; // the blocker alone
+        EXPECT_FALSE(contains(m.trace(), "closegraph")) << blocker;
+        // Listed and shown again, go.bat in lower case as before, in the
+        // text colour F5 made (10 -> 11), which the settings file now holds.
+        scenario::Snap s = m.snap("after.png");
+        EXPECT_EQ(text_at(s, cell_x(0), cell_y(0), ".", 11, bar), "") << blocker;
+        EXPECT_EQ(text_at(s, cell_x(3), cell_y(3), "go.bat", bar, 0), "") << blocker;
+        EXPECT_EQ(m.read(c / "roamer.cfg"), settings_bytes(11, 8, 0, "*.*  ", 0, "C:\\ROAMER"))
+            << blocker;
+    }
 }
 
 } // namespace

@@ -23,7 +23,7 @@ std::string launcher_with(const char* switch_word) {
 }
 
 // ROAMER in C:\ROAMER, colours 12 on 1, listing C:\ (ROAMER, then the
-// files command.com and roamer.bat; roamer.cfg is hidden).
+// files command.com, roamer.bat and roamer.cfg).
 void ready(scenario::Machine& m) {
     ready_machine(m, 12, 1, 0);
     m.write(m.drive('c') / "roamer.bat", launcher_with("-NOBRIXOLAN"));
