@@ -16,8 +16,10 @@ void run_line(Shell& shell, const std::string& line) {
     run_batches(shell);
 }
 
+// Each prompt stands on a line of its own, the first one too: whoever started
+// the processor may have left the cursor in the middle of a row.
 void interactive(Shell& shell) {
-    bool spacer = false;
+    bool spacer = true;
     while (!shell.exit_requested) {
         if (shell.echo) {
             if (spacer) shell.services.console("\n");

@@ -142,6 +142,10 @@ unsigned long find_window(const std::string& display, pid_t pid) {
         std::string found = output_of("DISPLAY=" + display + " xdotool search --pid " +
                                       std::to_string(pid) + " 2>/dev/null");
         if (!found.empty()) return std::stoul(found);
+        if (std::optional<int> code = wait_exit(pid, 0ms)) {
+            ADD_FAILURE() << "ROAMERC.EXE ended with " << *code << " before its window showed";
+            break;
+        }
         std::this_thread::sleep_for(50ms);
     }
     return 0;

@@ -138,12 +138,11 @@ class TmuxFarewell : public ::testing::Test {
         int status = pclose(pipe);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // Waits until the program in the pane has ended.
+    // Waits until the program in the pane has ended. The pane stays alive
+    // after it: a dead pane's notice would scroll the screen by a row.
     bool wait_for_exit() {
         for (int tries = 0; tries < 600; ++tries) {
-            std::string dead;
-            if (tmux("display-message -p -t farewell '#{pane_dead}'", &dead) != 0) return false;
-            if (dead.rfind("1", 0) == 0) return true;
+            if (fs::exists(ended_)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -151,6 +150,7 @@ class TmuxFarewell : public ::testing::Test {
     std::vector<std::u32string> farewell_in(const fs::path& host_cwd);
     scenario::Machine m_;
     std::string socket_;
+    fs::path ended_ = m_.root() / "ended";
 };
 
 // The rows of the pane after ROAMER, started in host_cwd, quit with y.
@@ -161,11 +161,11 @@ std::vector<std::u32string> TmuxFarewell::farewell_in(const fs::path& host_cwd) 
     std::string program = (fs::path(ROAMER_DIR) / "ROAMERC.EXE").string();
     std::string machine = (m_.root() / "machine.ini").string();
     std::string command = "env -u ROAMER_SESSION ROAMER_MACHINE=" + shell_quoted(machine) + " " +
-                          shell_quoted(program) + " -NOBATCH -NOBRIXOLAN";
+                          shell_quoted(program) + " -NOBATCH -NOBRIXOLAN; touch " +
+                          shell_quoted(ended_.string()) + "; exec sleep 600";
     std::string session = "new-session -d -s farewell -x 80 -y 25 -c " +
                           shell_quoted(host_cwd.string()) + " " + shell_quoted(command);
     if (tmux(session) != 0) ADD_FAILURE() << "tmux did not start";
-    tmux("set-option -t farewell remain-on-exit on");
     if (!wait_for_exit()) ADD_FAILURE() << "ROAMER did not end in tmux";
     std::string pane;
     tmux("capture-pane -p -t farewell", &pane);

@@ -88,4 +88,34 @@ TEST(ScreenSaver, FirstFigureFromTheSeedAndTheKeysAroundIt) {
     }
 }
 
+int visual_pages_shown(const std::string& trace) {
+    int count = 0;
+    for (std::size_t at = 0; (at = trace.find("setvisualpage", at)) != std::string::npos; ++at)
+        ++count;
+    return count;
+}
+
+TEST(ScreenSaver, RedrawsTheBrowserOnlyAfterALongRun) {
+    // The start shows one page and the main loop one after the saver. The
+    // default clock's seed starts with stars: at most 45 angles x 20 arcs x
+    // 1 ms in the first pass, 1.75 s with the smaller two, so 1001 of them
+    // end well inside 3000 virtual seconds; in 1 s not even 100 fit.
+    struct Case {
+        const char* wait;
+        bool periodic_redraw;
+    } cases[] = {{"1000", false}, {"3000000", true}};
+    for (const Case& c : cases) {
+        scenario::Machine m;
+        ready_machine(m, text, bar);
+        m.keys(std::string("s wait ") + c.wait + " Down");
+        ASSERT_EQ(start(m).exit_code, key_script_ended) << c.wait;
+        int shown = visual_pages_shown(m.trace());
+        if (c.periodic_redraw) {
+            EXPECT_GE(shown, 3) << c.wait;
+        } else {
+            EXPECT_EQ(shown, 2) << c.wait;
+        }
+    }
+}
+
 } // namespace
