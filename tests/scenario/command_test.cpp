@@ -121,7 +121,8 @@ TEST(CommandScenario, InteractivePromptReadsTheKeyScript) {
            "\"pause\" Enter x \"exit\" Enter");
     scenario::Result r = m.run("COMMAND.COM");
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, "C:\\>cd games\n\nC:\\GAMES>echo xy\b \b\nx\n\nC:\\GAMES>nosuch^C\n"
+    // The first prompt gets a line of its own, like every later one.
+    EXPECT_EQ(r.out, "\nC:\\>cd games\n\nC:\\GAMES>echo xy\b \b\nx\n\nC:\\GAMES>nosuch^C\n"
                      "C:\\GAMES>pause\nPress any key to continue . . .\n\nC:\\GAMES>exit\n");
 }
 
