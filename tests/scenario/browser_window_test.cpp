@@ -1,148 +1,30 @@
 // The browser in a real window under a virtual X server: arrows, F5 and PgDn
 // typed with xdotool give the same picture as the headless snap of the same
 // keys.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <optional>
-#include <sstream>
 #include <thread>
 
 #include "tests/scenario/browser_scenario.h"
-
-extern char** environ;
+#include "tests/support/scenario_desktop.h"
 
 namespace {
 
 using namespace browser_scenario;
 using namespace std::chrono_literals;
 
-bool on_path(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// What a command of this test prints.
-std::string output_of(const std::string& command) {
-    std::string text;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[65536];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-// Xvfb on a display number it picks itself; stopped with this object.
-struct VirtualDisplay {
-    pid_t pid = -1;
-    std::string name;
-    VirtualDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            int null_fd = ::open("/dev/null", O_RDWR);
-            ::dup2(null_fd, 0), ::dup2(null_fd, 1), ::dup2(null_fd, 2);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(fds[1]);
-        char number[16] = {};
-        ssize_t got = ::read(fds[0], number, sizeof number - 1);
-        ::close(fds[0]);
-        std::string text(number, got > 0 ? std::size_t(got) : 0);
-        text = text.substr(0, text.find('\n'));
-        if (!text.empty()) name = ":" + text;
-    }
-    ~VirtualDisplay() {
-        if (pid > 0) ::kill(pid, SIGTERM), ::waitpid(pid, nullptr, 0);
-    }
-};
-
-bool ask_window_to_close(const std::string& display, unsigned long window);
-
 // ROAMERC.EXE as the launcher starts it, in a window of the display.
-pid_t start_in_window(scenario::Machine& m, const std::string& display, const fs::path& cwd) {
+pid_t start_in_window(scenario::Machine& m, const desktop::VirtualDisplay& display,
+                      const fs::path& cwd) {
     std::string ini = "[drives]\nC = " + m.drive('c').string() +
                       "\n[video]\nbackend = window\nscale = 1\naspect = square\n";
     fs::path file = m.write(m.root() / "window.ini", ini);
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string text = *entry, name = text.substr(0, text.find('='));
-        if (name != "ROAMER_SESSION" && name != "ROAMER_MACHINE" && name != "DISPLAY" &&
-            name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER")
-            env.push_back(text);
-    }
-    env.push_back("ROAMER_MACHINE=" + file.string());
-    env.push_back("DISPLAY=" + display);
-    std::string program = (fs::path(ROAMER_DIR) / "ROAMERC.EXE").string();
-    std::vector<char*> argv{program.data(), const_cast<char*>("-NOBATCH"),
-                            const_cast<char*>("-NOBRIXOLAN"), nullptr};
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null_fd = ::open("/dev/null", O_RDWR);
-        ::dup2(null_fd, 0), ::dup2(null_fd, 1);
-        if (::chdir(cwd.c_str()) != 0) _exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Window pixels whose colour is not the snap's; -1 when the grab failed.
-long mismatches(const std::string& display, unsigned long window, const scenario::Snap& snap) {
-    std::string rgb = output_of("DISPLAY=" + display + " import -window " + std::to_string(window) +
-                                " -depth 8 rgb:- 2>/dev/null");
-    if (rgb.size() != std::size_t(snap.width) * snap.height * 3) return -1;
-    long wrong = 0;
-    for (int y = 0; y < snap.height; ++y)
-        for (int x = 0; x < snap.width; ++x) {
-            std::size_t at = (std::size_t(y) * snap.width + x) * 3;
-            std::uint32_t shown = std::uint32_t(std::uint8_t(rgb[at])) << 16 |
-                                  std::uint32_t(std::uint8_t(rgb[at + 1])) << 8 |
-                                  std::uint8_t(rgb[at + 2]);
-            if (shown != snap.palette.at(snap.at(x, y))) ++wrong;
-        }
-    return wrong;
-}
-
-// Waits up to 10 s for the window to show the snap; the last mismatch count.
-long shown_within(const std::string& display, unsigned long window, const scenario::Snap& snap) {
-    long wrong = -1;
-    for (int tries = 0; tries < 100 && wrong != 0; ++tries) {
-        wrong = mismatches(display, window, snap);
-        if (wrong != 0) std::this_thread::sleep_for(100ms);
-    }
-    return wrong;
+    return desktop::start_in_window(display, file, "ROAMERC.EXE", {"-NOBATCH", "-NOBRIXOLAN"}, cwd);
 }
 
 TEST(BrowserWindow, ShowsWhatTheHeadlessSnapShowsForTheSameKeys) {
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (std::string tool = desktop::missing_tool(); !tool.empty())
+        GTEST_SKIP() << tool << " is not installed";
     scenario::Machine m;
     ready_machine(m);
     fs::path dir = m.drive('c') / "MANY";
@@ -150,57 +32,25 @@ TEST(BrowserWindow, ShowsWhatTheHeadlessSnapShowsForTheSameKeys) {
 
     m.keys("snap first.png Down Down Right F5 PgDn Down snap w.png");
     ASSERT_EQ(start(m, dir).exit_code, key_script_ended);
-    scenario::Snap first = m.snap("first.png"), snap = m.snap("w.png");
 
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
-    pid_t pid = start_in_window(m, display.name, dir);
-    unsigned long window = 0;
-    for (int tries = 0; tries < 200 && window == 0; ++tries) {
-        std::string found = output_of("DISPLAY=" + display.name + " xdotool search --pid " +
-                                      std::to_string(pid) + " 2>/dev/null");
-        if (!found.empty())
-            window = std::stoul(found);
-        else
-            std::this_thread::sleep_for(50ms);
-    }
+    desktop::VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    pid_t pid = start_in_window(m, display, dir);
+    unsigned long window = desktop::find_window(display, pid);
     ASSERT_NE(window, 0u) << "ROAMERC.EXE showed no window";
     // Keys typed during the start-up are flushed before the main loop, as in
     // DOS: type only once the first screen is up and the loop polls.
-    ASSERT_EQ(shown_within(display.name, window, first), 0);
+    ASSERT_EQ(desktop::shown_within(display, window, m.snap("first.png")), 0);
     std::this_thread::sleep_for(300ms);
-    output_of("DISPLAY=" + display.name + " xdotool windowfocus --sync " + std::to_string(window) +
-              " key --delay 50 Down Down Right F5 Next Down");
-    long wrong = shown_within(display.name, window, snap);
-    EXPECT_EQ(wrong, 0) << "pixels of the window that differ from the snap (-1: wrong size)";
+    desktop::type_keys(display, window, "Down Down Right F5 Next Down");
+    EXPECT_EQ(desktop::shown_within(display, window, m.snap("w.png")), 0)
+        << "pixels of the window that differ from the snap (-1: wrong size)";
 
     // Closing the window ends the program with exit code 0 within seconds.
-    ASSERT_TRUE(ask_window_to_close(display.name, window));
-    std::optional<int> code = wait_exit(pid, 20s);
-    if (!code) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(desktop::ask_window_to_close(display, window));
+    std::optional<int> code = desktop::wait_exit(pid, 20s);
+    desktop::stop(pid);
     EXPECT_EQ(code, std::optional<int>(0));
-}
-
-} // namespace
-
-// Xlib's macros (None, True, Status) break GoogleTest: it comes last.
-#include <X11/Xlib.h>
-
-namespace {
-
-bool ask_window_to_close(const std::string& display, unsigned long window) {
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x) return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &event);
-    XCloseDisplay(x);
-    return true;
 }
 
 } // namespace

@@ -1,0 +1,225 @@
+#include "tests/support/scenario_desktop.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool on_path(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+std::string x_tool(const VirtualDisplay& display, const std::string& arguments) {
+    return output_of("DISPLAY=" + display.name() + " " + arguments + " 2>/dev/null");
+}
+
+// The test's own environment less what would point the child elsewhere.
+std::vector<std::string> window_environment(const VirtualDisplay& display,
+                                            const fs::path& machine_file) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        std::string name = text.substr(0, text.find('='));
+        if (name != "ROAMER_SESSION" && name != "ROAMER_MACHINE" && name != "DISPLAY" &&
+            name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER")
+            env.push_back(text);
+    }
+    env.push_back("ROAMER_MACHINE=" + machine_file.string());
+    env.push_back("DISPLAY=" + display.name());
+    return env;
+}
+
+} // namespace
+
+std::string missing_tool() {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!on_path(tool)) return tool;
+    return "";
+}
+
+std::string output_of(const std::string& command) {
+    std::string text;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// Fields 14 and 15 after the parenthesised name of /proc/<pid>/stat.
+long cpu_ms(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return (utime + stime) * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+VirtualDisplay::VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, 0), ::dup2(null_fd, 1), ::dup2(null_fd, 2);
+        std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(fds[1]);
+    // Xvfb writes the display number once it accepts clients.
+    char number[16] = {};
+    ssize_t got = ::read(fds[0], number, sizeof number - 1);
+    ::close(fds[0]);
+    std::string text(number, got > 0 ? static_cast<std::size_t>(got) : 0);
+    text = text.substr(0, text.find('\n'));
+    if (!text.empty()) name_ = ":" + text;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+pid_t start_in_window(const VirtualDisplay& display, const fs::path& machine_file,
+                      const std::string& program, const std::vector<std::string>& args,
+                      const fs::path& host_cwd) {
+    std::vector<std::string> words{(fs::path(ROAMER_DIR) / program).string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> env = window_environment(display, machine_file);
+    std::vector<char*> argv, envp;
+    for (auto& word : words) argv.push_back(word.data());
+    for (auto& entry : env) envp.push_back(entry.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, 0), ::dup2(null_fd, 1);
+        if (::chdir(host_cwd.c_str()) != 0) _exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid > 0 && !wait_exit(pid, 0ms)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+unsigned long find_window(const VirtualDisplay& display, pid_t pid) {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string found = x_tool(display, "xdotool search --pid " + std::to_string(pid));
+        if (!found.empty()) return std::stoul(found);
+        if (std::optional<int> code = wait_exit(pid, 0ms)) {
+            ADD_FAILURE() << "the program ended with " << *code << " before its window showed";
+            return 0;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "the program showed no window";
+    return 0;
+}
+
+long mismatches(const VirtualDisplay& display, unsigned long window, const scenario::Snap& snap) {
+    std::string rgb =
+        x_tool(display, "import -window " + std::to_string(window) + " -depth 8 rgb:-");
+    if (rgb.size() != static_cast<std::size_t>(snap.width) * snap.height * 3) return -1;
+    long wrong = 0;
+    for (int y = 0; y < snap.height; ++y)
+        for (int x = 0; x < snap.width; ++x) {
+            std::size_t at = (static_cast<std::size_t>(y) * snap.width + x) * 3;
+            std::uint32_t shown =
+                static_cast<std::uint32_t>(static_cast<std::uint8_t>(rgb[at])) << 16 |
+                static_cast<std::uint32_t>(static_cast<std::uint8_t>(rgb[at + 1])) << 8 |
+                static_cast<std::uint8_t>(rgb[at + 2]);
+            if (shown != snap.palette.at(snap.at(x, y))) ++wrong;
+        }
+    return wrong;
+}
+
+long shown_within(const VirtualDisplay& display, unsigned long window, const scenario::Snap& snap,
+                  std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    long wrong = mismatches(display, window, snap);
+    while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        wrong = mismatches(display, window, snap);
+    }
+    return wrong;
+}
+
+void type_keys(const VirtualDisplay& display, unsigned long window, const std::string& keys) {
+    x_tool(display,
+           "xdotool windowfocus --sync " + std::to_string(window) + " key --delay 50 " + keys);
+}
+
+std::string geometry(const VirtualDisplay& display, unsigned long window) {
+    return x_tool(display, "xdotool getwindowgeometry " + std::to_string(window));
+}
+
+} // namespace desktop
+
+// Xlib's macros (None, True, Status) break GoogleTest: it comes last.
+#include <X11/Xlib.h>
+
+bool desktop::ask_window_to_close(const VirtualDisplay& display, unsigned long window) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XCloseDisplay(x);
+    return true;
+}

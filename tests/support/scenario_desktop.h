@@ -1,0 +1,64 @@
+// Real windows for scenario tests: a virtual X server, a program of the
+// build in a window of it, its pixels against a headless snap, and the
+// close request a window manager sends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/scenario.h"
+
+namespace desktop {
+
+// The first of Xvfb, xdotool and import that is not installed, or "".
+std::string missing_tool();
+
+// What a command of the test prints; its words are the test's own.
+std::string output_of(const std::string& command);
+
+// The exit code, or nothing when the process has not ended in time.
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit);
+// User plus system CPU time of a process, in ms.
+long cpu_ms(pid_t pid);
+
+// Xvfb on a display number it picks itself; stopped with this object.
+class VirtualDisplay {
+  public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& name() const { return name_; } // ":N", "" when it did not start
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Runs a program of the build's ROAMER directory in a window of display,
+// on the machine file machine_file, in host_cwd; its pid.
+pid_t start_in_window(const VirtualDisplay& display, const std::filesystem::path& machine_file,
+                      const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& host_cwd);
+// Kills the program if it still runs.
+void stop(pid_t pid);
+
+// The program's window, or 0 (with a test failure) when none shows.
+unsigned long find_window(const VirtualDisplay& display, pid_t pid);
+// Window pixels whose colour is not the snap's; -1 when the grab failed.
+long mismatches(const VirtualDisplay& display, unsigned long window, const scenario::Snap& snap);
+// Waits for the window to show the snap; the last count of mismatches.
+long shown_within(const VirtualDisplay& display, unsigned long window, const scenario::Snap& snap,
+                  std::chrono::milliseconds limit = std::chrono::seconds(30));
+// xdotool key names ("Down F5 Next"), typed into the focused window.
+void type_keys(const VirtualDisplay& display, unsigned long window, const std::string& keys);
+std::string geometry(const VirtualDisplay& display, unsigned long window);
+// What a window manager sends when the user clicks the close button.
+bool ask_window_to_close(const VirtualDisplay& display, unsigned long window);
+
+} // namespace desktop
