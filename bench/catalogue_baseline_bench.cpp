@@ -1,7 +1,5 @@
-// The folder the catalogue benchmark lists, and the least work any listing
-// of it must do, measured on the host with no machine in between.
-#include "bench/catalogue_folder.h"
-
+// The folders the catalogue benchmark lists, and the least work any listing
+// of them must do, measured on the host with no machine in between.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,15 +8,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include "bench/catalogue_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int entry_count = 100000;
 constexpr int catalogue_capacity = 460;
 
 // Half of the names long (aliased), a tenth directories.
@@ -32,21 +34,58 @@ bool has_no_extension(const char* name) {
     return std::strchr(name + 1, '.') == nullptr;
 }
 
+// The cache lives in a shared temp directory: use it only when it is this
+// user's own real directory.
+fs::path cache_root() {
+    const char* chosen = std::getenv("ROAMER_BENCH_CACHE");
+    fs::path root = chosen && *chosen ? fs::path(chosen)
+                                      : fs::temp_directory_path() /
+                                            ("roamer-bench-catalogue-" + std::to_string(getuid()));
+    fs::create_directories(root);
+    struct stat st {};
+    if (lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+        std::fprintf(stderr, "%s is not a directory of this user\n", root.c_str());
+        std::exit(1);
+    }
+    return root;
+}
+
+// Empty files: a million of them take inodes but no data blocks.
+void fill_folder(const fs::path& folder, int size) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (int i = 0; i < size; ++i) {
+        fs::path path = folder / entry_name(i);
+        if (i % 10 == 0) {
+            fs::create_directory(path);
+        } else {
+            int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+}
+
 } // namespace
 
-fs::path make_catalogue_folder() {
-    fs::path root =
-        fs::temp_directory_path() / ("roamer-catalogue-bench-" + std::to_string(getpid()));
-    fs::path big = root / "c" / "BIG";
-    fs::create_directories(big);
-    for (int i = 0; i < entry_count; ++i) {
-        fs::path path = big / entry_name(i);
-        if (i % 10 == 0)
-            fs::create_directory(path);
-        else
-            std::ofstream(path).put('x');
+std::string catalogue_dos_dir(int size) {
+    return "C:\\N" + std::to_string(size);
+}
+
+fs::path make_catalogue_folders() {
+    fs::path root = cache_root();
+    bool filled = false;
+    for (int size : catalogue_sizes) {
+        fs::path done = root / ("N" + std::to_string(size) + ".complete");
+        if (fs::exists(done)) continue;
+        fill_folder(root / "c" / ("N" + std::to_string(size)), size);
+        std::ofstream(done) << size << "\n";
+        filled = true;
     }
-    fs::copy_file(fs::path(ROAMER_DIR) / "EGAVGA.BGI", root / "c" / "EGAVGA.BGI");
+    // A listing is trusted only once the directory's time stamp is older
+    // than its granularity; a folder just filled must age first.
+    if (filled) std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    fs::copy_file(fs::path(ROAMER_DIR) / "EGAVGA.BGI", root / "c" / "EGAVGA.BGI",
+                  fs::copy_options::overwrite_existing);
     std::ofstream(root / "script.keys") << "";
     std::ofstream(root / "machine.ini")
         << "[drives]\nC = " << (root / "c").string() << "\n[video]\nbackend = headless\n"

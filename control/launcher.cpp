@@ -1,6 +1,7 @@
 #include "control/launcher.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "control/settings.h"
 #include "control/startup.h"
@@ -36,6 +37,27 @@ bool write_launcher_lines(std::FILE* stream, char drive, int mode) {
     return std::ferror(stream) == 0;
 }
 
+// The batch is written beside its place and renamed in only when complete,
+// so the command processor never runs half of one. A first start rewrites it
+// while the command processor is running it: the renamed file has the same
+// bytes at the same offsets, and the next line is read from it at the offset
+// the command processor saved.
+constexpr char spare_name[] = "x:\\roamer.$$$";
+
+// O_CREAT keeps what a leftover spare holds, so it goes first.
+bool write_spare(const char* spare_path, char drive, int mode) {
+    dos::chmod(spare_path, dos::S_IWRITE);
+    dos::unlink(spare_path);
+    int handle = dos::open(spare_path, dos::O_CREAT);
+    std::FILE* stream = handle < 0 ? nullptr : dos::fdopen(handle, "w");
+    if (stream == nullptr) {
+        if (handle >= 0) dos::close(handle);
+        return false;
+    }
+    bool written = write_launcher_lines(stream, drive, mode);
+    return std::fclose(stream) == 0 && written;
+}
+
 // Install must not claim a launcher it could not write.
 [[noreturn]] void report_launcher_not_written() {
     dos::clrscr();
@@ -57,16 +79,12 @@ void write_launcher_batch(int mode) {
     char launcher_path[] = "x:\\roamer.bat";
     launcher_path[0] = static_cast<char>(mode == launcher_install ? 'a' + dos::getdisk()
                                                                   : 'c' + settings.settings_drive);
-    if (dos::chmod(launcher_path, dos::S_IWRITE) == 0) dos::unlink(launcher_path);
-    int handle = dos::open(launcher_path, dos::O_CREAT);
-    std::FILE* stream = handle < 0 ? nullptr : dos::fdopen(handle, "w");
-    bool written = false;
-    if (stream != nullptr) {
-        written = write_launcher_lines(stream, launcher_path[0], mode);
-        written = std::fclose(stream) == 0 && written;
-    } else if (handle >= 0) {
-        dos::close(handle);
-    }
+    char spare_path[sizeof spare_name];
+    std::memcpy(spare_path, spare_name, sizeof spare_name);
+    spare_path[0] = launcher_path[0];
+    bool written = write_spare(spare_path, launcher_path[0], mode) &&
+                   dos::rename(spare_path, launcher_path) == 0;
+    if (!written) dos::unlink(spare_path);
     dos::chmod(launcher_path, dos::S_IWRITE);
     if (mode == launcher_install && !written) report_launcher_not_written();
     if (mode == launcher_install) report_installed();

@@ -13,6 +13,9 @@
 #include "control/quit.h"
 #include "control/settings.h"
 #include "platform/dos.h"
+#if ROAMER_CHECKING
+#include "control/invariants.h"
+#endif
 
 namespace {
 
@@ -96,5 +99,8 @@ void run_main_loop() {
         dos::poke(0x40, 0x17, 0x0080);
         if (!dos::kbhit()) continue;
         dispatch_key(dos::getch());
+#if ROAMER_CHECKING
+        check_invariants();
+#endif
     }
 }

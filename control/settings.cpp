@@ -67,6 +67,53 @@ void write_head(std::FILE* stream, int with_colours, bool fresh_file) {
     std::fputc(settings.show_hidden & 0xFF, stream);
 }
 
+// The new bytes go into a spare file beside the settings file and replace
+// it by a rename only when every one was written, so a failed write leaves
+// the old file whole.
+constexpr char spare_name[] = "x:\\roamercf.$$$";
+char copy_buffer[512];
+
+bool copy_stream(std::FILE* from, std::FILE* to) {
+    std::size_t got;
+    while ((got = std::fread(copy_buffer, 1, sizeof copy_buffer, from)) > 0)
+        if (std::fwrite(copy_buffer, 1, got, to) != got) return false;
+    return std::ferror(from) == 0;
+}
+
+// Every byte of the old file, so those the layout does not rewrite stay.
+bool copy_old_file(std::FILE* spare) {
+    int handle = dos::open(settings_path, dos::O_RDONLY | dos::O_BINARY);
+    std::FILE* old_file = handle < 0 ? nullptr : dos::fdopen(handle, "r");
+    if (old_file == nullptr) {
+        if (handle >= 0) dos::close(handle);
+        return false;
+    }
+    bool copied = copy_stream(old_file, spare);
+    std::fclose(old_file);
+    return copied && std::fseek(spare, 0, SEEK_SET) == 0;
+}
+
+// O_CREAT keeps what a leftover spare holds, so it goes first.
+std::FILE* create_spare(const char* spare_path) {
+    dos::chmod(spare_path, dos::S_IWRITE);
+    dos::unlink(spare_path);
+    int handle = dos::open(spare_path, dos::O_CREAT | dos::O_BINARY);
+    std::FILE* spare = handle < 0 ? nullptr : dos::fdopen(handle, "w");
+    if (spare == nullptr && handle >= 0) dos::close(handle);
+    return spare;
+}
+
+bool write_spare(const char* spare_path, int with_colours, bool exists) {
+    std::FILE* spare = create_spare(spare_path);
+    if (spare == nullptr) return false;
+    bool written = !exists || copy_old_file(spare);
+    if (written) {
+        write_settings_to(spare, with_colours, !exists);
+        written = std::ferror(spare) == 0;
+    }
+    return std::fclose(spare) == 0 && written;
+}
+
 } // namespace
 
 void set_install_settings() {
@@ -112,15 +159,13 @@ void read_settings() {
 
 void write_settings(int with_colours) {
     bool exists = dos::chmod(settings_path, dos::S_IWRITE) == 0;
-    int handle = exists ? dos::open(settings_path, dos::O_WRONLY | dos::O_BINARY)
-                        : dos::open(settings_path, dos::O_CREAT | dos::O_BINARY);
-    std::FILE* stream = handle < 0 ? nullptr : dos::fdopen(handle, "w");
-    if (stream != nullptr) {
-        write_settings_to(stream, with_colours, !exists);
-        std::fclose(stream);
-    } else if (handle >= 0) {
-        dos::close(handle);
-    }
+    char spare_path[sizeof spare_name];
+    std::memcpy(spare_path, spare_name, sizeof spare_name);
+    spare_path[0] = settings_path[0];
+    // Hidden before the rename, so the file in place is never seen without it.
+    bool written = write_spare(spare_path, with_colours, exists) &&
+                   dos::_chmod(spare_path, 1, dos::FA_HIDDEN) >= 0;
+    if (!written || dos::rename(spare_path, settings_path) != 0) dos::unlink(spare_path);
     dos::chmod(settings_path, dos::S_IWRITE);
     dos::_chmod(settings_path, 1, dos::FA_HIDDEN);
 }

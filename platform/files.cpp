@@ -92,13 +92,9 @@ int dos::close(int handle) {
 
 long dos::lseek(int handle, long offset, int whence) {
     handles::Handle* open = handles::find(handle);
+    // Moving the file pointer reads nothing from the disk: no critical error.
     if (open == nullptr || (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END))
         return -1;
-    try {
-        critical::ensure_ready(open->drive);
-    } catch (const critical::HardFail&) {
-        return -1;
-    }
     off_t position = ::lseek(open->fd, offset, whence);
     if (position < 0) return -1;
     open->text_ended = false; // a new position: reading goes on from there

@@ -1,7 +1,10 @@
 // Finding and reading the driver file EGAVGA.BGI.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/critical.h"
@@ -19,11 +22,21 @@ std::uint32_t le32(const std::vector<char>& data, std::size_t at) {
     return value;
 }
 
+// Only a regular file is the driver: a directory or device of that name is
+// not there, and a read error is no exception out of initgraph.
 bool read_host_file(const std::string& host_path, std::vector<char>& data) {
-    std::ifstream in(host_path, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    int fd = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char buffer[4096];
+    for (ssize_t got = 0; ok && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        ok = got > 0;
+        if (ok) data.insert(data.end(), buffer, buffer + got);
+    }
+    ::close(fd);
+    return ok;
 }
 
 std::string find_in_directory(const dospath::Path& path) {

@@ -58,11 +58,11 @@ Key key_of(const char* name) {
     return key;
 }
 
-std::size_t mix(std::uint64_t value) {
+std::uint64_t mix(std::uint64_t value) {
     value ^= value >> 33;
     value *= 0xff51afd7ed558ccdULL;
     value ^= value >> 33;
-    return static_cast<std::size_t>(value);
+    return value;
 }
 
 std::size_t table_size_for(std::size_t count) {
@@ -71,45 +71,68 @@ std::size_t table_size_for(std::size_t count) {
     return size;
 }
 
-// The names given so far, each with its holder and the round it was given in.
+// The names given so far. A slot is eight bytes, the holder and a tag of the
+// name's hash; the name itself is the holder's text in out, read only when
+// a tag matches. Small slots keep a large directory's table in cache.
 class GivenNames {
   public:
-    GivenNames(std::size_t count, const std::vector<std::string_view>& host_names)
-        : slots_(table_size_for(count)), host_names_(host_names) {}
+    GivenNames(const std::vector<std::string_view>& host_names, const DosName* out)
+        : slots_(table_size_for(host_names.size())), round_of_(host_names.size()),
+          host_names_(host_names), out_(out) {}
 
     static constexpr int nobody = -1;
 
-    // Asks for key on behalf of host name `asker`. Returns the host name that
-    // lost: `asker`, a same-round holder it displaced, or nobody.
-    int ask(const Key& key, int asker, int round) {
-        Slot& slot = find(key);
-        if (!slot.used) {
-            slot = {key, asker, round, true};
+    // Asks for the name now in out[asker] on behalf of host name `asker`.
+    // Returns the host name that lost: `asker`, a same-round holder it
+    // displaced, or nobody.
+    int ask(int asker, int round) {
+        Slot& slot = find(key_of(out_[asker].text));
+        round_of_[asker] = round;
+        if (slot.holder_plus_one == 0) {
+            slot.holder_plus_one = static_cast<std::uint32_t>(asker) + 1;
             return nobody;
         }
-        if (slot.round != round || host_names_[slot.holder] <= host_names_[asker]) return asker;
-        int displaced = slot.holder;
-        slot.holder = asker;
-        return displaced;
+        int holder = static_cast<int>(slot.holder_plus_one) - 1;
+        if (round_of_[holder] != round || host_names_[holder] <= host_names_[asker]) return asker;
+        slot.holder_plus_one = static_cast<std::uint32_t>(asker) + 1;
+        return holder;
+    }
+
+    // Starts loading the slot where the name now in out[asker] is looked
+    // for, so that a later ask does not wait for memory.
+    void prefetch(int asker) const {
+        __builtin_prefetch(&slots_[hash_of(key_of(out_[asker].text)) & (slots_.size() - 1)]);
     }
 
   private:
     struct Slot {
-        Key key;
-        int holder = nobody;
-        int round = 0;
-        bool used = false;
+        std::uint32_t tag = 0;
+        std::uint32_t holder_plus_one = 0; // 0: free
     };
+
+    static std::uint64_t hash_of(const Key& key) {
+        return mix(key.low ^ (std::uint64_t{key.high} << 29));
+    }
 
     Slot& find(const Key& key) {
         std::size_t mask = slots_.size() - 1;
-        std::size_t at = mix(key.low ^ (std::uint64_t{key.high} << 29)) & mask;
-        while (slots_[at].used && !(slots_[at].key == key)) at = (at + 1) & mask;
-        return slots_[at];
+        std::uint64_t hash = hash_of(key);
+        auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t at = hash & mask;
+        for (;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.holder_plus_one == 0) {
+                slot.tag = tag;
+                return slot;
+            }
+            if (slot.tag == tag && key_of(out_[slot.holder_plus_one - 1].text) == key) return slot;
+        }
     }
 
     std::vector<Slot> slots_;
+    std::vector<int> round_of_; // the round each host name last asked in
     const std::vector<std::string_view>& host_names_;
+    const DosName* out_;
 };
 
 // What an alias is made of, worked out once per host name.
@@ -208,10 +231,24 @@ void upper_copy(std::string_view name, char* out) {
     out[name.size()] = '\0';
 }
 
+// How many asks ahead a slot is fetched: enough to hide a cache miss.
+constexpr std::size_t ask_ahead = 8;
+
+// Every asker asks in turn for the name now in its out text. Which names
+// win does not depend on the order of the askers, only who asks when.
+void ask_all(GivenNames& given, const std::vector<int>& askers, int round,
+             std::vector<int>& losers) {
+    for (std::size_t i = 0; i < askers.size(); ++i) {
+        if (i + ask_ahead < askers.size()) given.prefetch(askers[i + ask_ahead]);
+        int loser = given.ask(askers[i], round);
+        if (loser != GivenNames::nobody) losers.push_back(loser);
+    }
+}
+
 // Gives the kept 8.3 names; returns the host names that need an alias.
 std::vector<int> give_kept_names(const std::vector<std::string_view>& host_names, GivenNames& given,
                                  DosName* out) {
-    std::vector<int> need_alias;
+    std::vector<int> kept, need_alias;
     for (std::size_t i = 0; i < host_names.size(); ++i) {
         int index = static_cast<int>(i);
         if (!valid_83(host_names[i])) {
@@ -219,9 +256,9 @@ std::vector<int> give_kept_names(const std::vector<std::string_view>& host_names
             continue;
         }
         upper_copy(host_names[i], out[i].text);
-        int loser = given.ask(key_of(out[i].text), index, -1);
-        if (loser != GivenNames::nobody) need_alias.push_back(loser);
+        kept.push_back(index);
     }
+    ask_all(given, kept, -1, need_alias);
     return need_alias;
 }
 
@@ -233,15 +270,14 @@ void give_aliases(const std::vector<std::string_view>& host_names, std::vector<i
     std::vector<int> slot_of(host_names.size()); // host index -> index into parts
     for (std::size_t i = 0; i < unnamed.size(); ++i) slot_of[unnamed[i]] = static_cast<int>(i);
     for (int round = 0; !unnamed.empty(); ++round) {
-        std::vector<int> losers;
         for (int index : unnamed) {
             AliasParts& own = parts[slot_of[index]];
             // A try count of a whole hash space means it is full: widen it.
             if (own.tries >= power36[own.digits] && own.digits < 7) ++own.digits;
             write_alias(own, own.tries++, out[index].text);
-            int loser = given.ask(key_of(out[index].text), index, round);
-            if (loser != GivenNames::nobody) losers.push_back(loser);
         }
+        std::vector<int> losers;
+        ask_all(given, unnamed, round, losers);
         unnamed = std::move(losers);
     }
 }
@@ -260,7 +296,7 @@ bool valid_83(std::string_view name) {
 }
 
 void assign_into(const std::vector<std::string_view>& host_names, DosName* out) {
-    GivenNames given(host_names.size(), host_names);
+    GivenNames given(host_names, out);
     std::vector<int> need_alias = give_kept_names(host_names, given, out);
     if (!need_alias.empty()) give_aliases(host_names, std::move(need_alias), given, out);
 }

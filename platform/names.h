@@ -18,9 +18,11 @@ struct Entry {
 struct Directory {
     std::uint64_t device = 0, inode = 0;
     std::int64_t mtime_ns = 0;
-    bool is_root = false;               // no "." and ".." reported
-    std::vector<Entry> entries;         // host order; "." and ".." are not in it
-    std::vector<std::uint32_t> by_name; // hash slots for find: entry index + 1, 0 = free
+    bool is_root = false;       // no "." and ".." reported
+    std::vector<Entry> entries; // host order; "." and ".." are not in it
+    // Hash slots for find (entry index + 1, 0 = free), made by the first
+    // find: a scan that only walks the entries never pays for them.
+    mutable std::vector<std::uint32_t> by_name;
 };
 
 // The names of the host directory at host_dir, from the cache when the

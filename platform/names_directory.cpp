@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -22,6 +23,8 @@ namespace {
 // granularity (two seconds on FAT) would otherwise keep the same time.
 constexpr std::int64_t racy_margin_ns = 2'100'000'000;
 constexpr std::size_t most_cached = 256;
+// Up to this many entries find compares them all rather than index them.
+constexpr std::size_t few_entries = 16;
 
 struct Cached {
     std::unique_ptr<Directory> directory;
@@ -55,14 +58,26 @@ bool is_dot_or_dot_dot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// Room for about as many entries as a directory of this byte size holds on
+// the common file systems, so a large one is not copied as it grows. Small
+// directories get no guess: their records stay small in the cache.
+std::size_t expected_entries(const struct stat& st) {
+    constexpr std::int64_t bytes_per_entry = 32, worth_guessing = 64 * 1024;
+    constexpr std::int64_t most_guessed = std::int64_t{1} << 22;
+    if (st.st_size < worth_guessing) return 0;
+    return static_cast<std::size_t>(
+        std::min<std::int64_t>(st.st_size / bytes_per_entry, most_guessed));
+}
+
 // Takes over fd. False when the directory cannot be read.
-bool read_entries(int fd, std::vector<Entry>& entries) {
+bool read_entries(int fd, std::size_t expected, std::vector<Entry>& entries) {
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
         return false;
     }
     entries.clear();
+    entries.reserve(expected);
     while (const dirent* host = readdir(dir)) {
         if (is_dot_or_dot_dot(host->d_name)) continue;
         unsigned char type = listed_type(dirfd(dir), *host);
@@ -89,7 +104,7 @@ std::size_t hash_name(const char* name) {
     return hash;
 }
 
-void index_entries(Directory& directory) {
+void index_entries(const Directory& directory) {
     std::size_t size = 16;
     while (size < directory.entries.size() * 2) size *= 2;
     directory.by_name.assign(size, 0);
@@ -134,13 +149,12 @@ const Directory* read_directory(const std::string& host_dir, bool is_root) {
     }
     auto directory = std::make_unique<Directory>();
     std::int64_t read_at = now_ns();
-    if (!read_entries(fd, directory->entries)) return nullptr;
+    if (!read_entries(fd, expected_entries(st), directory->entries)) return nullptr;
     directory->device = st.st_dev;
     directory->inode = st.st_ino;
     directory->mtime_ns = mtime_ns_of(st);
     directory->is_root = is_root;
     name_entries(directory->entries);
-    index_entries(*directory);
     cached = {std::move(directory), read_at};
     ++generation;
     return cached.directory.get();
@@ -154,11 +168,12 @@ const Entry* find(const Directory& directory, std::string_view dos_name) {
         wanted[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     wanted[dos_name.size()] = '\0';
-    if (directory.by_name.empty()) {
+    if (directory.entries.size() <= few_entries) {
         for (const Entry& entry : directory.entries)
             if (std::strcmp(entry.dos_name, wanted) == 0) return &entry;
         return nullptr;
     }
+    if (directory.by_name.empty()) index_entries(directory);
     std::size_t mask = directory.by_name.size() - 1;
     for (std::size_t at = hash_name(wanted) & mask; directory.by_name[at] != 0;
          at = (at + 1) & mask) {

@@ -2,6 +2,13 @@
 // lives in the ffblk (directory, pattern template, attribute, next index);
 // the process only remembers where the last searched directory is on the
 // host, so findnext costs no path walk while the names stay cached.
+//
+// A findnext that goes on in the directory findfirst opened checks the
+// drive's own flags (mapped, not ejected) but does not ask the host whether
+// the drive's folder is still there: the open directory answers that. When
+// an entry cannot be looked at, the drive is checked in full before the
+// entry counts as vanished, so a drive that went away mid-search still
+// raises its critical error.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +22,7 @@
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
 #include "platform/dospath.h"
+#include "platform/machine.h"
 #include "platform/names.h"
 #include "platform/wildcard.h"
 
@@ -27,6 +35,8 @@ namespace values = dos_values;
 struct SearchedDirectory {
     std::string dos_dir; // as in ff_reserved_dir
     std::string host_dir, parent_host_dir;
+    std::string entry_path; // host_dir + "/", then an entry's host name
+    int drive = 0;
     int fd = -1;
     const names::Directory* listing = nullptr;
     std::uint64_t generation = 0;
@@ -49,7 +59,9 @@ bool open_searched(const char* dos_dir) {
     searched.fd = ::open(located.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (searched.fd < 0) return false;
     searched.dos_dir = dos_dir;
+    searched.drive = path.drive;
     searched.host_dir = located.host_path;
+    searched.entry_path = located.host_path + "/";
     searched.parent_host_dir = located.parent_dir;
     searched.listing = listing;
     searched.generation = names::cache_generation();
@@ -98,10 +110,10 @@ wildcard::Template pattern_of(const ffblk& block) {
 }
 
 // "." (index 0) and ".." (index 1) of a directory that is no root.
-bool report_dot(ffblk& block, unsigned index) {
+bool report_dot(ffblk& block, const wildcard::Template& pattern, unsigned index) {
     const char* name = index == 0 ? "." : "..";
     if (!(block.ff_reserved_attrib & values::attr_direc)) return false;
-    if (!wildcard::matches(pattern_of(block), wildcard::to_template(name))) return false;
+    if (!wildcard::matches(pattern, wildcard::to_template(name))) return false;
     const std::string& host = index == 0 ? searched.host_dir : searched.parent_host_dir;
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) st = {};
@@ -113,18 +125,50 @@ bool asked(int attrib, int wanted, int bit) {
     return !(attrib & bit) || (wanted & bit);
 }
 
-bool report_entry(ffblk& block, const names::Entry& entry) {
+// The 11-byte form of an assigned name, which is upper case 8.3 already:
+// the general conversion's work on patterns is not needed.
+wildcard::Template template_of_assigned(const char* dos_name) {
+    wildcard::Template result;
+    std::memset(result.bytes, ' ', sizeof result.bytes);
+    std::size_t at = 0;
+    for (; at < 8 && dos_name[at] != '\0' && dos_name[at] != '.'; ++at)
+        result.bytes[at] = dos_name[at];
+    if (dos_name[at] != '.') return result;
+    const char* extension = dos_name + at + 1;
+    for (std::size_t i = 0; i < 3 && extension[i] != '\0'; ++i) result.bytes[8 + i] = extension[i];
+    return result;
+}
+
+// What the drive's flags say, without asking the host.
+bool flagged_ready(int drive) {
+    return machine::config.drives[drive].mapped && !machine::state.not_ready[drive];
+}
+
+bool stat_entry(const names::Entry& entry, struct stat& st) {
+    if (fstatat(searched.fd, entry.host_name.c_str(), &st, 0) == 0) return true;
+    critical::ensure_ready(searched.drive); // a drive gone raises its error here
+    return false;                           // else the entry vanished
+}
+
+const std::string& entry_path(const names::Entry& entry) {
+    std::size_t base = searched.host_dir.size() + 1;
+    searched.entry_path.resize(base);
+    searched.entry_path += entry.host_name;
+    return searched.entry_path;
+}
+
+bool report_entry(ffblk& block, const wildcard::Template& pattern, const names::Entry& entry) {
     int wanted = block.ff_reserved_attrib;
-    if (!wildcard::matches(pattern_of(block), wildcard::to_template(entry.dos_name))) return false;
+    if (!wildcard::matches(pattern, template_of_assigned(entry.dos_name))) return false;
     // What the listing already tells decides before the host is asked.
     if (entry.d_type == DT_DIR && !(wanted & values::attr_direc)) return false;
     if (entry.host_name[0] == '.' && !(wanted & values::attr_hidden)) return false;
     struct stat st {};
-    if (fstatat(searched.fd, entry.host_name.c_str(), &st, 0) != 0) return false; // vanished
+    if (!stat_entry(entry, st)) return false;
     bool is_dir = S_ISDIR(st.st_mode);
     if (!is_dir && !S_ISREG(st.st_mode)) return false;
-    std::string host_path = searched.host_dir + "/" + entry.host_name;
-    int attrib = attributes::of_entry(host_path, entry.host_name, is_dir, st.st_mode & S_IWUSR);
+    int attrib =
+        attributes::of_entry(entry_path(entry), entry.host_name, is_dir, st.st_mode & S_IWUSR);
     for (int bit : {values::attr_direc, values::attr_hidden, values::attr_system})
         if (!asked(attrib, wanted, bit)) return false;
     report(block, entry.dos_name, attrib, st);
@@ -135,10 +179,11 @@ int next_match(ffblk& block) {
     const names::Directory& listing = *searched.listing;
     const unsigned dots = listing.is_root ? 0 : 2;
     const std::size_t total = dots + listing.entries.size();
+    const wildcard::Template pattern = pattern_of(block);
     while (block.ff_reserved_index < total) {
         unsigned index = block.ff_reserved_index++;
-        bool found = index < dots ? report_dot(block, index)
-                                  : report_entry(block, listing.entries[index - dots]);
+        bool found = index < dots ? report_dot(block, pattern, index)
+                                  : report_entry(block, pattern, listing.entries[index - dots]);
         if (found) return 0;
     }
     return -1;
@@ -195,9 +240,9 @@ int findnext(ffblk* block) {
     try {
         dospath::Path path;
         if (!dospath::parse(block->ff_reserved_dir, path)) return -1;
-        critical::ensure_ready(path.drive);
-        if (!reuse_searched(block->ff_reserved_dir) && !open_searched(block->ff_reserved_dir))
-            return -1;
+        bool going_on = reuse_searched(block->ff_reserved_dir);
+        if (!going_on || !flagged_ready(path.drive)) critical::ensure_ready(path.drive);
+        if (!going_on && !open_searched(block->ff_reserved_dir)) return -1;
         return next_match(*block);
     } catch (const critical::HardFail&) {
         return -1;

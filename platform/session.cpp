@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/dos_calls.h"
 #include "platform/session_file.h"
@@ -72,20 +73,47 @@ std::string path_hash(const std::string& path) {
     return text;
 }
 
+std::string real_path(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? resolved : path;
+}
+
+// Inside a drive's folder the lock file would show up as a DOS file.
+bool inside_a_drive(const std::string& dir) {
+    std::string real = real_path(dir) + "/";
+    for (const machine::Drive& drive : config.drives) {
+        if (!drive.mapped) continue;
+        std::string root = real_path(drive.host_dir);
+        if (root.back() != '/') root += '/';
+        if (real.compare(0, root.size(), root) == 0) return true;
+    }
+    return false;
+}
+
+// The runtime directory, else the state directory, else a private folder in
+// the temporary directory: the first that lies outside every drive.
 std::string lock_directory() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return runtime;
     std::string home = env_or("HOME", "/tmp");
     std::string state_home = env_or("XDG_STATE_HOME", (home + "/.local/state").c_str());
-    std::string dir = state_home + "/roamer";
-    std::error_code ignored;
-    std::filesystem::create_directories(dir, ignored);
-    return dir;
+    std::string temp =
+        std::string(env_or("TMPDIR", "/tmp")) + "/roamer-" + std::to_string(::getuid());
+    std::vector<std::string> candidates;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        candidates.push_back(runtime);
+    candidates.push_back(state_home + "/roamer");
+    candidates.push_back(temp);
+    for (const std::string& dir : candidates) {
+        if (dir != candidates.back() && inside_a_drive(dir)) continue;
+        std::error_code ignored;
+        std::filesystem::create_directories(dir, ignored);
+        ::chmod(dir.c_str(), 0700);
+        if (dir == candidates.back() || !inside_a_drive(dir)) return dir;
+    }
+    return temp;
 }
 
 void take_machine_lock() {
-    char resolved[PATH_MAX];
-    const std::string& c_dir = config.drives[2].host_dir;
-    std::string c_real = ::realpath(c_dir.c_str(), resolved) ? resolved : c_dir;
+    std::string c_real = real_path(config.drives[2].host_dir);
     std::string path = lock_directory() + "/roamer-" + path_hash(c_real) + ".lock";
     lock_descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock_descriptor >= 0 && ::flock(lock_descriptor, LOCK_EX | LOCK_NB) == 0) return;

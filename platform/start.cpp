@@ -34,8 +34,9 @@ std::string program_name(const char* fallback) {
 
 void dos::start_program(int argc, char** argv) {
     machine::load_config();
-    machine::session_open();
+    // Before the session: a process the machine's lock refuses still traces its exit.
     machine::trace_open(program_name(argc > 0 ? argv[0] : nullptr));
+    machine::session_open();
     if (machine::config.headless) headless::load_script();
     terminal::install_restore_handlers();
 }

@@ -48,14 +48,25 @@ std::optional<machine::BiosKey> key_named(std::string_view name, bool caps_lock)
     return keymap::bios_pair(*key, caps_lock);
 }
 
-// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
-std::string with_modifiers(int parameter, std::string_view name) {
-    int bits = parameter > 1 ? parameter - 1 : 0;
+constexpr int shift_bit = 1, alt_bit = 2, ctrl_bit = 4;
+
+std::string with_modifiers(int bits, std::string_view name) {
     std::string text;
-    if (bits & 1) text += "Shift+";
-    if (bits & 4) text += "Ctrl+";
-    if (bits & 2) text += "Alt+";
+    if (bits & shift_bit) text += "Shift+";
+    if (bits & ctrl_bit) text += "Ctrl+";
+    if (bits & alt_bit) text += "Alt+";
     return text + std::string(name);
+}
+
+// xterm's modifier parameter is 1 + (1 Shift, 2 Alt, 4 Ctrl). As on the PC
+// keyboard, Shift with a key the table lacks gives the key without it
+// (Shift+Up is Up, Ctrl+Shift+Right is Ctrl+Right).
+std::optional<machine::BiosKey> key_modified(int parameter, std::string_view name, bool caps_lock) {
+    if (name.empty()) return std::nullopt;
+    int bits = parameter > 1 ? parameter - 1 : 0;
+    if (auto key = key_named(with_modifiers(bits, name), caps_lock)) return key;
+    if (!(bits & shift_bit)) return std::nullopt;
+    return key_named(with_modifiers(bits & ~shift_bit, name), caps_lock);
 }
 
 struct Csi {
@@ -103,13 +114,10 @@ std::optional<machine::BiosKey> decode_csi(Input& input, bool caps_lock) {
     if (peek >= 0) input.unget(peek);
     Csi csi = read_csi(input);
     int modifier = csi.parameters.size() > 1 ? csi.parameters[1] : 1;
-    if (csi.final_byte == '~' && !csi.parameters.empty()) {
-        std::string_view name = numbered_name(csi.parameters[0]);
-        return name.empty() ? std::nullopt : key_named(with_modifiers(modifier, name), caps_lock);
-    }
+    if (csi.final_byte == '~' && !csi.parameters.empty())
+        return key_modified(modifier, numbered_name(csi.parameters[0]), caps_lock);
     if (csi.final_byte == 'Z') return key_named("Shift+Tab", caps_lock);
-    std::string_view name = lettered_name(letter_keys, csi.final_byte);
-    return name.empty() ? std::nullopt : key_named(with_modifiers(modifier, name), caps_lock);
+    return key_modified(modifier, lettered_name(letter_keys, csi.final_byte), caps_lock);
 }
 
 std::optional<machine::BiosKey> decode_escape(Input& input, bool caps_lock) {

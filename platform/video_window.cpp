@@ -2,6 +2,7 @@
 // place and in the full-screen state the session remembers, closed by
 // closegraph, which remembers them again.
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/gfx.h"
@@ -99,8 +100,13 @@ int window_open() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return gfx::grNotDetected;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "No window: %s\n", SDL_GetError());
+        return gfx::grNotDetected;
+    }
     if (!window::is_real_driver(SDL_GetCurrentVideoDriver()) || !window::create_window()) {
+        std::fprintf(stderr, "No window on the %s video driver: %s\n", SDL_GetCurrentVideoDriver(),
+                     SDL_GetError());
         window::destroy_window();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return gfx::grNotDetected;

@@ -194,4 +194,16 @@ TEST(CommandLineReader, EchoEditAndCancel) {
     EXPECT_TRUE(eof);
 }
 
+TEST(CommandLineReader, CodePage437LettersAreTypedLikeAnyOther) {
+    // getch gives 0 before a scan code; 224 is the letter alpha (code page
+    // 437 0xE0), and the key after it is a key of its own.
+    FakeMachine m;
+    m.keys = {'c', 'd', ' ', 224, 'x', 13, 224, 'y'};
+    bool eof = false;
+    EXPECT_EQ(command::read_line(m.shell, eof), std::optional<std::string>("cd \xE0x"));
+    command::wait_key(m.shell); // PAUSE: alpha is one key; y is left
+    ASSERT_EQ(m.keys.size(), 1u);
+    EXPECT_EQ(m.keys.front(), 'y');
+}
+
 } // namespace

@@ -115,14 +115,17 @@ TEST_F(NotReady, EveryDriveCallFailsThroughTheHandler) {
     char byte;
     EXPECT_EQ(dos::read(handle, &byte, 1), -1);
     EXPECT_EQ(dos::write(handle, "y", 1), -1);
-    EXPECT_EQ(dos::lseek(handle, 0, SEEK_SET), -1);
     EXPECT_EQ(dos::chmod("C:\\OPEN.TXT", dos_values::perm_write), -1);
     EXPECT_EQ(dos::_chmod("C:\\OPEN.TXT", 0), -1);
     EXPECT_EQ(dos::unlink("C:\\OPEN.TXT"), -1);
     EXPECT_EQ(dos::rename("C:\\OPEN.TXT", "C:\\MOVED.TXT"), -1);
-    EXPECT_EQ(script.calls, 7) << "one critical error per call";
+    EXPECT_EQ(script.calls, 6) << "one critical error per call";
+    // Moving the file pointer touches no disk, so it raises no critical error.
+    EXPECT_EQ(dos::lseek(handle, 1, SEEK_SET), 1);
+    EXPECT_EQ(script.calls, 6);
     EXPECT_EQ(get("OPEN.TXT"), "x");
     machine::state.not_ready[2] = false;
+    EXPECT_EQ(dos::lseek(handle, 0, SEEK_SET), 0);
     EXPECT_EQ(dos::read(handle, &byte, 1), 1) << "the handle works once the drive is back";
     dos::close(handle);
 }

@@ -111,6 +111,8 @@ TEST_F(GfxInitTest, DriverFileFoundWithoutCaseInTheGivenOrCurrentDirectory) {
     EXPECT_EQ(start("C:\\NOSUCH"), gfx::grFileNotFound);
     EXPECT_EQ(start("C:\\ROAMER\\EGAVGA.BGI"), gfx::grFileNotFound); // a file is no directory
     EXPECT_EQ(start("Q:\\"), gfx::grFileNotFound);                   // unmapped drive
+    std::filesystem::create_directories(host("EMPTY/EGAVGA.BGI"));
+    EXPECT_EQ(start("C:\\EMPTY"), gfx::grFileNotFound) << "a directory of that name is no file";
 }
 
 TEST_F(GfxInitTest, BadFileIsReportedBeforeMemoryAndMemoryBeforeTheDisplay) {

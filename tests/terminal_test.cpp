@@ -96,8 +96,13 @@ TEST(TerminalKeys, LoneEscapeAndUnknownSequences) {
     using Keys = std::vector<machine::BiosKey>;
     EXPECT_EQ(keys_of("\x1b"), Keys{pair(1, 27)});
     EXPECT_EQ(keys_of("\x1b\x1b[A"), (Keys{pair(1, 27), pair(72, 0)}));
-    // Ctrl+Shift+Right has no BIOS key: the whole sequence goes, the next key stays.
-    EXPECT_EQ(keys_of("\x1b[1;6Cq"), Keys{pair(16, 'q')});
+    // Shift with a key the BIOS table lacks is the key without Shift; the
+    // whole sequence is one key and the next key stays.
+    EXPECT_EQ(keys_of("\x1b[1;6Cq"), (Keys{pair(116, 0), pair(16, 'q')})); // Ctrl+Right
+    EXPECT_EQ(keys_of("\x1b[1;2A"), Keys{pair(72, 0)});                    // Up
+    EXPECT_EQ(keys_of("\x1b[3;2~"), Keys{pair(83, 0)});                    // Del
+    // Alt+Up has no BIOS key in the table: nothing, and the next key stays.
+    EXPECT_EQ(keys_of("\x1b[1;3Az"), Keys{pair(44, 'z')});
     EXPECT_EQ(keys_of("\x1b[99~z"), Keys{pair(44, 'z')});
     EXPECT_EQ(keys_of("\xe2\x82\xac!"), Keys{pair(2, '!')}); // the euro sign has no byte
 }

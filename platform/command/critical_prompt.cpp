@@ -25,7 +25,7 @@ char read_answer() {
             tell(std::string(1, static_cast<char>(key)) + "\n");
             return answer;
         }
-        if (key == 0 || key == 224) prompting_shell->services.getkey();
+        if (key == 0) prompting_shell->services.getkey(); // an extended key's scan code
     }
 }
 

@@ -13,8 +13,9 @@ void echo(Shell& shell, std::string_view text) {
     if (shell.services.console) shell.services.console(text);
 }
 
+// getch gives 0 before an extended key's scan code; 224 is the letter alpha.
 bool extended_lead(int key) {
-    return key == 0 || key == 224;
+    return key == 0;
 }
 
 } // namespace

@@ -47,4 +47,17 @@ TEST(HeadlessMachine, AChainOfProcessesTypesOneScriptInOrder) {
     EXPECT_EQ(machine.trace(), "COMMAND.COM exit 0\nCOMMAND.COM exit 0\n");
 }
 
+TEST(HeadlessMachine, ASecondSessionThatIsRefusedStillTracesItsExit) {
+    scenario::Machine machine;
+    // A host program of the session starts another command processor as if
+    // from outside, without the session's name: the machine is taken.
+    machine.write(machine.drive('C') / "SECOND.EXE",
+                  "#!/bin/sh\nenv -u ROAMER_SESSION '" ROAMER_DIR "/COMMAND.COM' /C VER\n", true);
+    machine.keys("");
+    auto result = machine.run("COMMAND.COM", {"/C", "SECOND"});
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    // The refused one first, then the first one, ending with its program's code.
+    EXPECT_EQ(machine.trace(), "COMMAND.COM exit 2\nCOMMAND.COM exit 2\n");
+}
+
 } // namespace

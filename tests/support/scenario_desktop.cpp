@@ -49,6 +49,14 @@ std::vector<std::string> window_environment(const VirtualDisplay& display,
     return env;
 }
 
+// Where the last program started in a window writes its output.
+std::string window_log;
+
+std::string log_text() {
+    std::ifstream in(window_log);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 std::string missing_tool() {
@@ -134,10 +142,13 @@ pid_t start_in_window(const VirtualDisplay& display, const fs::path& machine_fil
     for (auto& entry : env) envp.push_back(entry.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
+    window_log = machine_file.parent_path() / "window.log";
+    const std::string log = window_log;
     pid_t pid = ::fork();
     if (pid == 0) {
         int null_fd = ::open("/dev/null", O_RDWR);
-        ::dup2(null_fd, 0), ::dup2(null_fd, 1);
+        int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(null_fd, 0), ::dup2(log_fd, 1), ::dup2(log_fd, 2);
         if (::chdir(host_cwd.c_str()) != 0) _exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -158,12 +169,13 @@ unsigned long find_window(const VirtualDisplay& display, pid_t pid) {
         std::string found = x_tool(display, "xdotool search --pid " + std::to_string(pid));
         if (!found.empty()) return std::stoul(found);
         if (std::optional<int> code = wait_exit(pid, 0ms)) {
-            ADD_FAILURE() << "the program ended with " << *code << " before its window showed";
+            ADD_FAILURE() << "the program ended with " << *code
+                          << " before its window showed: " << log_text();
             return 0;
         }
         std::this_thread::sleep_for(50ms);
     }
-    ADD_FAILURE() << "the program showed no window";
+    ADD_FAILURE() << "the program showed no window: " << log_text();
     return 0;
 }
 

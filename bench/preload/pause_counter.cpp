@@ -1,0 +1,77 @@
+// Counts the pauses of a running program without changing what it does:
+// loaded with LD_PRELOAD, it passes every nanosleep on and tallies the main
+// thread's requests in a shared counter file that another process reads.
+//
+// A wait of more than 10 ms is slept in slices of at most 10 ms, so a 14 ms
+// pause is a full slice and a short rest; a longer wait is full slices only.
+// Counted: pauses of 14 ms (a full slice followed by a short one), of 3 ms
+// and of 1 ms (a short slice on its own), and the time asked for in all.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+enum Counter { pauses_14ms, pauses_3ms, pauses_1ms, other_sleeps, asked_ns, counter_count };
+
+constexpr std::int64_t full_slice_ns = 9'500'000;
+constexpr std::int64_t one_ms_ns = 1'000'000, three_ms_ns = 3'000'000;
+
+std::uint64_t* counters() {
+    static std::uint64_t* mapped = [] {
+        const char* path = std::getenv("ROAMER_PAUSE_COUNTS");
+        if (path == nullptr) return static_cast<std::uint64_t*>(nullptr);
+        int fd = ::open(path, O_RDWR | O_CLOEXEC);
+        if (fd < 0) return static_cast<std::uint64_t*>(nullptr);
+        void* at = mmap(nullptr, counter_count * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
+                        MAP_SHARED, fd, 0);
+        ::close(fd);
+        return at == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(at);
+    }();
+    return mapped;
+}
+
+bool after_full_slice = false;
+
+void tally(const timespec* asked) {
+    std::uint64_t* count = counters();
+    if (count == nullptr || asked == nullptr || gettid() != getpid()) return;
+    std::int64_t ns = std::int64_t{asked->tv_sec} * 1'000'000'000 + asked->tv_nsec;
+    count[asked_ns] += static_cast<std::uint64_t>(ns);
+    if (ns >= full_slice_ns) {
+        after_full_slice = true;
+        return;
+    }
+    if (after_full_slice)
+        ++count[pauses_14ms];
+    else if (ns <= one_ms_ns)
+        ++count[pauses_1ms];
+    else if (ns <= three_ms_ns)
+        ++count[pauses_3ms];
+    else
+        ++count[other_sleeps];
+    after_full_slice = false;
+}
+
+template <typename Function> Function next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" int nanosleep(const timespec* asked, timespec* left) {
+    static auto real = next<int (*)(const timespec*, timespec*)>("nanosleep");
+    tally(asked);
+    return real(asked, left);
+}
+
+extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* asked, timespec* left) {
+    static auto real = next<int (*)(clockid_t, int, const timespec*, timespec*)>("clock_nanosleep");
+    if (flags == 0) tally(asked);
+    return real(clock, flags, asked, left);
+}
