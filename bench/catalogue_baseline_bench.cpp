@@ -93,23 +93,46 @@ fs::path make_catalogue_folders() {
     return root;
 }
 
-// Every name of the folder read (the directory pass must see them all), and
-// for each candidate of the directory pass and for the first 460 files of the
-// file pass its type and its DOS attributes.
+// What any listing must do: read every name (the names are assigned over
+// the whole folder), then look at entries until the table is full, as the
+// catalogue takes them: directories (names without an extension) first,
+// then files. Each entry looked at costs its type and its DOS attributes.
+namespace {
+
+struct LeastListing {
+    int descriptor;
+    const fs::path& folder;
+    int taken = 0, directories = 0;
+    bool look_at(const char* name) {
+        struct stat info;
+        if (fstatat(descriptor, name, &info, 0) != 0) return false;
+        char value[64];
+        getxattr((folder / name).c_str(), "user.DOSATTRIB", value, sizeof value);
+        ++taken;
+        return S_ISDIR(info.st_mode);
+    }
+};
+
+// The first files of the folder, kept for after the directories.
+char waiting_files[catalogue_capacity][256]; // a host name has at most 255 bytes
+
+} // namespace
+
 void least_listing_work(const fs::path& folder) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
-    int descriptor = dirfd(dir);
-    int files_taken = 0;
-    char value[64];
+    LeastListing listing{dirfd(dir), folder};
+    int waiting = 0;
     while (dirent* entry = readdir(dir)) {
-        bool candidate = has_no_extension(entry->d_name);
-        if (!candidate && files_taken >= catalogue_capacity) continue;
-        struct stat info;
-        if (fstatat(descriptor, entry->d_name, &info, 0) != 0) continue;
-        getxattr((folder / entry->d_name).c_str(), "user.DOSATTRIB", value, sizeof value);
-        if (!S_ISDIR(info.st_mode)) ++files_taken;
+        if (!has_no_extension(entry->d_name)) {
+            if (waiting < catalogue_capacity)
+                std::snprintf(waiting_files[waiting++], 256, "%s", entry->d_name);
+        } else if (listing.taken < catalogue_capacity) {
+            listing.look_at(entry->d_name);
+        }
     }
+    for (int i = 0; i < waiting && listing.taken < catalogue_capacity; ++i)
+        listing.look_at(waiting_files[i]);
     closedir(dir);
 }
 
