@@ -19,8 +19,8 @@ constexpr int letter_y = 322;
 constexpr int box_top = 321, box_bottom = 329;
 constexpr int highlight_colour = 0;
 
-// Key codes after toupper; F10's scan code is 'D', Left's 'K', Right's 'M'.
-constexpr int key_enter = 13, key_escape = 27, key_close = 'D', key_left = 'K', key_right = 'M';
+// After toupper: d, D and F10, whose scan code is 68.
+constexpr int key_close = 'D';
 
 int letter_x(int drive) {
     return 180 + 11 * drive;
@@ -39,11 +39,7 @@ void draw_letter_box(int drive, int fill) {
 }
 
 void draw_strip(int highlighted) {
-    gfx::setfillstyle(gfx::SOLID_FILL, settings.bar_colour);
-    gfx::bar(strip_left, strip_top, strip_right, strip_bottom - 1);
-    gfx::setcolor(8);
-    gfx::rectangle(strip_left, strip_top, strip_right, strip_bottom);
-    gfx::setcolor(settings.text_colour); // for every letter until the strip closes
+    draw_strip_frame(strip_left, strip_top, strip_right, strip_bottom);
     for (int drive = 0; drive < 26; ++drive) draw_letter(drive);
     draw_letter_box(highlighted, highlight_colour);
 }
@@ -58,17 +54,12 @@ void move_highlight(std::int16_t& cursor, int step) {
 // Runs until Enter, Esc or d; true when Enter chose the drive under the highlight.
 bool choose_drive(std::int16_t& cursor) {
     for (;;) {
-        switch (std::toupper(dos::getch())) {
-        case key_enter: return true;
-        case key_escape:
-        case key_close: return false;
-        case key_left:
-            if (cursor > 0) move_highlight(cursor, -1);
-            break;
-        case key_right:
-            if (cursor < last_drive_index) move_highlight(cursor, +1);
-            break;
-        default: break;
+        switch (strip_key(std::toupper(dos::getch()), key_close, cursor, last_drive_index)) {
+        case StripKey::choose: return true;
+        case StripKey::close: return false;
+        case StripKey::left: move_highlight(cursor, -1); break;
+        case StripKey::right: move_highlight(cursor, +1); break;
+        case StripKey::none: break;
         }
     }
 }

@@ -20,8 +20,8 @@ constexpr int box_top = 321, box_bottom = 330;
 constexpr int highlight_colour = 0;
 constexpr int all_files_choice = extension_count - 1; // "*.*" is a pattern already
 
-// Key codes after toupper; Left's scan code is 'K', Right's 'M'.
-constexpr int key_enter = 13, key_escape = 27, key_close = 'E', key_left = 'K', key_right = 'M';
+// After toupper: e and E.
+constexpr int key_close = 'E';
 
 // The choice the filter holds when the strip opens: the last of the six
 // texts found in it, or none (a damaged or hand-edited filter).
@@ -43,11 +43,7 @@ void draw_choice_box(int choice, int fill) {
 }
 
 CurrentChoice draw_strip() {
-    gfx::setfillstyle(gfx::SOLID_FILL, settings.bar_colour);
-    gfx::bar(strip_left, strip_top, strip_right, strip_bottom - 1);
-    gfx::setcolor(8);
-    gfx::rectangle(strip_left, strip_top, strip_right, strip_bottom);
-    gfx::setcolor(settings.text_colour); // for every choice until the strip closes
+    draw_strip_frame(strip_left, strip_top, strip_right, strip_bottom);
     CurrentChoice current{false, 0, ""};
     for (int choice = 0; choice < extension_count; ++choice) {
         gfx::outtextxy(choice_x(choice), choice_y, extension_choices[choice]);
@@ -69,17 +65,12 @@ void move_highlight(std::int16_t& cursor, int step) {
 // Runs until Enter, Esc or e; true when Enter took the choice under the highlight.
 bool choose_filter(std::int16_t& cursor) {
     for (;;) {
-        switch (std::toupper(dos::getch())) {
-        case key_enter: return true;
-        case key_escape:
-        case key_close: return false;
-        case key_left:
-            if (cursor > 0) move_highlight(cursor, -1);
-            break;
-        case key_right:
-            if (cursor < all_files_choice) move_highlight(cursor, +1);
-            break;
-        default: break;
+        switch (strip_key(std::toupper(dos::getch()), key_close, cursor, all_files_choice)) {
+        case StripKey::choose: return true;
+        case StripKey::close: return false;
+        case StripKey::left: move_highlight(cursor, -1); break;
+        case StripKey::right: move_highlight(cursor, +1); break;
+        case StripKey::none: break;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "browser/popup_area.h"
 
 #include "browser/screen.h"
+#include "control/settings.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -17,4 +18,21 @@ void restore_popup_area(int left, int top, void* area) {
     }
     gfx::putimage(left, top, area, gfx::COPY_PUT);
     dos::farfree(area);
+}
+
+void draw_strip_frame(int left, int top, int right, int bottom) {
+    gfx::setfillstyle(gfx::SOLID_FILL, settings.bar_colour);
+    gfx::bar(left, top, right, bottom - 1);
+    gfx::setcolor(8);
+    gfx::rectangle(left, top, right, bottom);
+    gfx::setcolor(settings.text_colour);
+}
+
+StripKey strip_key(int key, int close_key, int cursor, int last) {
+    constexpr int enter = 13, escape = 27, left = 'K', right = 'M';
+    if (key == enter) return StripKey::choose;
+    if (key == escape || key == close_key) return StripKey::close;
+    if (key == left && cursor > 0) return StripKey::left;
+    if (key == right && cursor < last) return StripKey::right;
+    return StripKey::none;
 }

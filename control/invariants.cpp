@@ -33,7 +33,7 @@ const char* broken_listing() {
     int total = catalogue.total;
     if (total < 0 || total > catalogue_capacity)
         return describe("total %d is not within 0..460", total);
-    if (v.first < 1 || v.first > last_first_slot || (v.first - 1) % 100 != 0)
+    if (v.first < 1 || v.first > last_first_slot || (v.first - 1) % screen_entries != 0)
         return describe("first %d is not one of 1, 101, 201, 301, 401", v.first);
     int expected_last = v.first + screen_entries - 1 < total ? v.first + screen_entries - 1 : total;
     if (v.last != expected_last)

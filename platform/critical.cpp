@@ -23,7 +23,7 @@ constexpr int allowed_fail_retry = 0x1800;
 
 enum class Answer { retry, fail };
 
-// One cheap call: every findnext asks it.
+// One cheap call: every call that touches the drive asks it.
 bool host_dir_readable(const std::string& dir) {
     return ::access(dir.c_str(), R_OK | X_OK) == 0;
 }

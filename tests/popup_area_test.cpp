@@ -93,3 +93,27 @@ TEST_F(PopupArea, WithoutFarMemoryTheBrowserIsRedrawnInFull) {
 }
 
 } // namespace
+
+namespace {
+
+// What a key byte does in a strip of three items (0 to 2) that 'D' closes.
+TEST(StripKey, EachByteAfterToupper) {
+    struct Case {
+        int key, cursor;
+        StripKey expected;
+    } cases[] = {
+        {13, 1, StripKey::choose}, // Enter
+        {27, 1, StripKey::close},  // Esc
+        {'D', 1, StripKey::close}, // d, D, F10 (scan code 68)
+        {'K', 1, StripKey::left},  // Left's scan code, k, K
+        {'K', 0, StripKey::none},  // already on the first item
+        {'M', 1, StripKey::right}, // Right's scan code, m, M
+        {'M', 2, StripKey::none},  // already on the last item
+        {0, 1, StripKey::none},    // the 0 that leads an extended key
+        {'E', 1, StripKey::none},  // another strip's closing key
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(strip_key(c.key, 'D', c.cursor, 2), c.expected) << c.key << " at " << c.cursor;
+}
+
+} // namespace
