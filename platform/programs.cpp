@@ -193,7 +193,8 @@ int dos::spawnv(int mode, const char* path, char* const argv[]) {
 
 int dos::system(const char* command) {
     std::string text = command ? command : "";
-    machine::trace_event("system " + text);
+    // The command is one argument: quoted when it holds a blank.
+    machine::trace_event("system " + (text.empty() ? text : machine::trace_words({text})));
     std::string comspec = programs::getenv("COMSPEC");
     if (comspec.empty()) return -1;
     if (text.empty()) return programs::run(comspec, {});

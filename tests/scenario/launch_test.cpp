@@ -77,7 +77,7 @@ TEST(LaunchCycle, InstallLaunchRestartAndQuit) {
     std::string trace = m.trace();
     EXPECT_TRUE(contains(trace, "ROAMERC.EXE spawnv C:\\ROAMER\\brixolan.exe /fad /w7"));
     EXPECT_TRUE(contains(trace, "ROAMERC.EXE system cls\n"));
-    EXPECT_TRUE(contains(trace, "ROAMERC.EXE system dir /w\n")) << trace;
+    EXPECT_TRUE(contains(trace, "ROAMERC.EXE system \"dir /w\"\n")) << trace;
 }
 
 } // namespace

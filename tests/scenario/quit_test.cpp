@@ -49,7 +49,7 @@ TEST(QuitQuestion, YesAnswersEndWithTheFarewell) {
             << yes;
         std::string trace = m.trace();
         EXPECT_LT(trace.find("closegraph"), trace.find("system cls")) << yes;
-        EXPECT_LT(trace.find("system cls"), trace.find("system dir /w")) << yes;
+        EXPECT_LT(trace.find("system cls"), trace.find("system \"dir /w\"")) << yes;
     }
 }
 
