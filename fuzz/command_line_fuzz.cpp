@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/command/parse.h"
 #include "platform/command/shell.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void check_command(command::Simple simple, bool clean, std::size_t stages) {
     command::unglue(simple, builtins);
     if (simple.glued) {
         FUZZ_CHECK(std::any_of(builtins.begin(), builtins.end(), [&](const std::string& name) {
-            return command::same_text(name, simple.name);
+            return text::equal_ignoring_case(name, simple.name);
         }));
         FUZZ_CHECK(!simple.raw.empty() &&
                    std::string("./\\=").find(simple.raw[0]) != std::string::npos);

@@ -1,6 +1,7 @@
 // The machine file: INI sections read with inih into machine::Config, over
 // the built-in default machine.
 #include "platform/config.h"
+#include "platform/text_case.h"
 
 #include <ini.h>
 
@@ -38,7 +39,7 @@ struct Reader {
 
 bool known_section(std::string_view section) {
     for (const char* name : {"drives", "environment", "machine", "video", "programs", "headless"})
-        if (same_word(section, name)) return true;
+        if (text::equal_ignoring_case(section, name)) return true;
     return false;
 }
 
@@ -95,7 +96,7 @@ std::string upper(std::string_view text) {
 void set_drive(Parse& parse, int letter, std::string_view value) {
     bool removable = false;
     std::string_view first = value.substr(0, value.find_first_of(" \t"));
-    if (same_word(first, "removable")) {
+    if (text::equal_ignoring_case(first, "removable")) {
         removable = true;
         value.remove_prefix(first.size());
         value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));

@@ -1,4 +1,5 @@
 #include "platform/config_values.h"
+#include "platform/text_case.h"
 
 #include <cctype>
 #include <charconv>
@@ -25,15 +26,6 @@ template <typename Number> bool read_number(std::string_view text, Number& numbe
 
 } // namespace
 
-bool same_word(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string host_path(std::string_view value, const Paths& paths) {
     if (value.empty()) throw std::string("a folder or file is needed");
     std::filesystem::path path;
@@ -53,8 +45,8 @@ int drive_letter(std::string_view value) {
 }
 
 bool yes_no(std::string_view value) {
-    if (same_word(value, "yes")) return true;
-    if (same_word(value, "no")) return false;
+    if (text::equal_ignoring_case(value, "yes")) return true;
+    if (text::equal_ignoring_case(value, "no")) return false;
     throw "\"" + std::string(value) + "\" is not yes or no";
 }
 
@@ -66,7 +58,7 @@ unsigned long byte_count(std::string_view value) {
 }
 
 int scale(std::string_view value) {
-    if (same_word(value, "auto")) return 0;
+    if (text::equal_ignoring_case(value, "auto")) return 0;
     int factor = 0;
     if (!read_number(value, factor) || factor < 1 || factor > 16)
         throw "\"" + std::string(value) + "\" is not auto or a scale from 1 to 16";
@@ -75,13 +67,13 @@ int scale(std::string_view value) {
 
 bool square_aspect(std::string_view value) {
     if (value == "4:3") return false;
-    if (same_word(value, "square")) return true;
+    if (text::equal_ignoring_case(value, "square")) return true;
     throw "\"" + std::string(value) + "\" is not 4:3 or square";
 }
 
 bool headless_backend(std::string_view value) {
-    if (same_word(value, "headless")) return true;
-    if (same_word(value, "window")) return false;
+    if (text::equal_ignoring_case(value, "headless")) return true;
+    if (text::equal_ignoring_case(value, "window")) return false;
     throw "\"" + std::string(value) + "\" is not window or headless";
 }
 

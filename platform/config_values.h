@@ -22,7 +22,6 @@ unsigned long byte_count(std::string_view value); // 0 .. 4294967295
 int scale(std::string_view value);                // auto = 0
 bool square_aspect(std::string_view value);
 bool headless_backend(std::string_view value);
-std::int64_t utc_seconds(std::string_view value);       // "1996-03-07 09:05:00"
-bool same_word(std::string_view a, std::string_view b); // ignoring ASCII case
+std::int64_t utc_seconds(std::string_view value); // "1996-03-07 09:05:00"
 
 } // namespace config_values

@@ -1,6 +1,7 @@
 // The keyboard table of a US PC keyboard: which BIOS pair (ascii, scan)
 // each key gives, alone or with one of Shift, Ctrl and Alt.
 #include "platform/keymap.h"
+#include "platform/text_case.h"
 
 #include <array>
 #include <cctype>
@@ -84,13 +85,6 @@ char lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 const CharKey* find_char_key(char c) {
     for (const CharKey& key : char_keys)
         if (key.plain == c || key.shifted == c) return &key;
@@ -130,7 +124,8 @@ bool split_modifier(std::string_view& name, Modifier& modifier) {
         found = false;
         for (int m = shift; m < modifier_count; ++m) {
             std::string_view prefix = prefixes[m];
-            if (name.size() <= prefix.size() || !same_text(name.substr(0, prefix.size()), prefix))
+            if (name.size() <= prefix.size() ||
+                !text::equal_ignoring_case(name.substr(0, prefix.size()), prefix))
                 continue;
             if (modifier != plain) return false;
             modifier = static_cast<Modifier>(m);
@@ -147,7 +142,7 @@ std::optional<Key> key_from_name(std::string_view name) {
     Modifier modifier = plain;
     if (!split_modifier(name, modifier)) return std::nullopt;
     for (const NamedKey& key : named_keys)
-        if (same_text(name, key.name)) return from_pair(key.with[modifier]);
+        if (text::equal_ignoring_case(name, key.name)) return from_pair(key.with[modifier]);
     if (name.size() != 1) return std::nullopt;
     if (modifier == plain) return key_from_char(name[0]);
     return char_with(is_letter(name[0]) ? lower(name[0]) : name[0], modifier);

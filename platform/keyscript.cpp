@@ -1,6 +1,7 @@
 // The key-script language: key names, single characters, "text", typed-ahead
 // groups, waits and the directives snap, eject, insert and CapsLock.
 #include "platform/keyscript.h"
+#include "platform/text_case.h"
 
 #include <cctype>
 #include <charconv>
@@ -22,15 +23,6 @@ struct Token {
 
 bool blank(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-bool same_word(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // Reads "text" from its opening quote; the token must end at the closing one.
@@ -151,7 +143,8 @@ void Parser::wait(const Token& keyword) {
 
 void Parser::directive(Kind kind, const Token& keyword) {
     const Token& name = argument(keyword);
-    bool png = name.text.size() > 4 && same_word(name.text.substr(name.text.size() - 4), ".png");
+    bool png = name.text.size() > 4 &&
+               text::equal_ignoring_case(name.text.substr(name.text.size() - 4), ".png");
     if (!png) fault(name.line, "snap needs a file name ending in .png, not " + name.text);
     add({kind, -1, {}, name.text, keyword.line});
 }
@@ -174,15 +167,15 @@ std::vector<Item> Parser::run() {
             group(*token);
         else if (plain && word == "]")
             fault(token->line, "a ] without [");
-        else if (plain && same_word(word, "wait"))
+        else if (plain && text::equal_ignoring_case(word, "wait"))
             wait(*token);
-        else if (plain && same_word(word, "snap"))
+        else if (plain && text::equal_ignoring_case(word, "snap"))
             directive(Kind::snap, *token);
-        else if (plain && same_word(word, "eject"))
+        else if (plain && text::equal_ignoring_case(word, "eject"))
             drive_directive(Kind::eject, *token);
-        else if (plain && same_word(word, "insert"))
+        else if (plain && text::equal_ignoring_case(word, "insert"))
             drive_directive(Kind::insert, *token);
-        else if (plain && same_word(word, "CapsLock"))
+        else if (plain && text::equal_ignoring_case(word, "CapsLock"))
             add({Kind::capslock, -1, {}, {}, token->line});
         else {
             std::vector<keymap::Key> typed;

@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "platform/command/builtins.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -44,16 +45,16 @@ bool parse_comparison(const std::string& text, std::size_t& at, bool& equal) {
 bool parse_condition(Shell& shell, const std::string& text, std::size_t& at, bool& holds) {
     std::size_t before = at;
     std::string word = next_token(text, at);
-    bool negate = same_text(word, "NOT");
+    bool negate = text::equal_ignoring_case(word, "NOT");
     if (negate) {
         before = at;
         word = next_token(text, at);
     }
-    if (same_text(word, "EXIST")) {
+    if (text::equal_ignoring_case(word, "EXIST")) {
         std::string path = next_token(text, at);
         if (path.empty()) return false;
         holds = shell.services.file_exists(path);
-    } else if (same_text(word, "ERRORLEVEL")) {
+    } else if (text::equal_ignoring_case(word, "ERRORLEVEL")) {
         int level = 0;
         if (!parse_number(next_token(text, at), level)) return false;
         holds = shell.errorlevel >= level;
@@ -84,9 +85,9 @@ void cmd_echo(Shell& shell, const Simple& command) {
     std::string word = trimmed(command.raw);
     if (word.empty())
         say_line(shell, shell.echo ? "ECHO is on" : "ECHO is off");
-    else if (same_text(word, "ON"))
+    else if (text::equal_ignoring_case(word, "ON"))
         shell.echo = true;
-    else if (same_text(word, "OFF"))
+    else if (text::equal_ignoring_case(word, "OFF"))
         shell.echo = false;
     else
         say_line(shell, command.raw);

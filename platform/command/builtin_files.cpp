@@ -4,6 +4,7 @@
 #include "platform/command/builtins.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -27,7 +28,7 @@ bool confirmed(Shell& shell) {
     say(shell, "Are you sure (Y/N)?");
     bool eof = false;
     std::optional<std::string> answer = read_line(shell, eof);
-    return answer && same_text(trimmed(*answer), "Y");
+    return answer && text::equal_ignoring_case(trimmed(*answer), "Y");
 }
 
 // Copies from one handle to another; false on a write error.

@@ -1,5 +1,6 @@
 // The table of internal commands.
 #include "platform/command/builtins.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -24,7 +25,7 @@ constexpr Entry table[] = {
 
 Builtin find_builtin(const std::string& name) {
     for (const Entry& entry : table)
-        if (same_text(entry.name, name)) return entry.run;
+        if (text::equal_ignoring_case(entry.name, name)) return entry.run;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The DOS environment: "NAME=VALUE" entries, names matched without case.
 #include "platform/command/shell.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -9,7 +10,8 @@ std::vector<std::string>::iterator find_entry(std::vector<std::string>& env,
                                               const std::string& name) {
     for (auto it = env.begin(); it != env.end(); ++it) {
         std::size_t eq = it->find('=');
-        if (eq != std::string::npos && same_text(std::string_view(*it).substr(0, eq), name))
+        if (eq != std::string::npos &&
+            text::equal_ignoring_case(std::string_view(*it).substr(0, eq), name))
             return it;
     }
     return env.end();

@@ -97,7 +97,6 @@ const std::vector<std::string>& builtin_names();
 
 std::string expand_prompt(Shell& shell, const std::string& prompt);
 bool is_batch_name(const std::string& path);
-bool same_text(std::string_view a, std::string_view b); // case-insensitive
 std::string upper(std::string text);
 
 // The critical-error handler of COMMAND.COM: asks Abort, Retry, Fail.
