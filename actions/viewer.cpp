@@ -86,11 +86,7 @@ void draw_viewer_page(const char* name) {
 }
 
 void draw_viewer_bars(const char* name) {
-    gfx::setbkcolor(text_viewer.background_colour);
-    gfx::setfillstyle(gfx::SOLID_FILL, text_viewer.bar_colour);
-    gfx::bar(0, 5, 639, 17);
-    gfx::bar(0, 332, 639, 344);
-    bevel_frame(4, 4, 635, 345);
+    draw_screen_bars(text_viewer.background_colour, text_viewer.bar_colour);
     gfx::setcolor(text_viewer.text_colour);
     gfx::outtextxy(551, 8, viewer_label);
     gfx::outtextxy(3, 335, viewer_status);

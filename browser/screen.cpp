@@ -77,12 +77,16 @@ void redraw_browser(std::int16_t help_page_1, std::int16_t help_page_2,
     list_view.page = list_view.page == 0 ? 1 : 0;
 }
 
-void draw_bars(std::int16_t disk_error_mode) {
-    gfx::setbkcolor(settings.background_colour);
-    gfx::setfillstyle(gfx::SOLID_FILL, settings.bar_colour);
+void draw_screen_bars(int background_colour, int bar_colour) {
+    gfx::setbkcolor(background_colour);
+    gfx::setfillstyle(gfx::SOLID_FILL, bar_colour);
     gfx::bar(0, 5, 639, 17);
     gfx::bar(0, 332, 639, 344);
     bevel_frame(4, 4, 635, 345);
+}
+
+void draw_bars(std::int16_t disk_error_mode) {
+    draw_screen_bars(settings.background_colour, settings.bar_colour);
     gfx::setcolor(settings.text_colour);
     gfx::outtextxy(550, 8, screen_label);
     gprintf(3, 335, status_line, arrow_left, arrow_up, arrow_down, arrow_right);

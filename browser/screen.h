@@ -28,6 +28,9 @@ inline constexpr int screen_entries = 100;
 void redraw_browser(std::int16_t help_page_1, std::int16_t help_page_2,
                     std::int16_t disk_error_box);
 void draw_bars(std::int16_t disk_error_mode);
+// What the browser and the viewer share: the background colour, the title
+// and status bars in the bar colour, and the frame around the screen.
+void draw_screen_bars(int background_colour, int bar_colour);
 // Formatted text at a pixel position in the current colour.
 void gprintf(std::int16_t x, std::int16_t y, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
