@@ -47,7 +47,7 @@ std::string find_in_directory(const dospath::Path& path) {
     if (directory == nullptr) return "";
     const names::Entry* entry = names::find(*directory, bgi::file_name);
     if (entry == nullptr) return "";
-    return located.host_path + "/" + entry->host_name;
+    return located.host_path + "/" + std::string(entry->host_name);
 }
 
 } // namespace

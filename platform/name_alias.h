@@ -1,17 +1,14 @@
 // The naming of a whole directory, shared by names::assign and the
-// directory cache: host names in, one 8.3 name per host name out.
+// directory cache: each entry's host name in, its 8.3 name out.
 #pragma once
 
-#include <string_view>
-#include <vector>
+#include <cstddef>
+
+#include "platform/names.h"
 
 namespace names {
 
-struct DosName {
-    char text[13]; // upper case, NUL-terminated
-};
-
-// out[i] receives the DOS name of host_names[i].
-void assign_into(const std::vector<std::string_view>& host_names, DosName* out);
+// entries[i].dos_name receives the DOS name of entries[i].host_name.
+void assign_into(Entry* entries, std::size_t count);
 
 } // namespace names

@@ -12,7 +12,9 @@
 #include "platform/names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "platform/name_alias.h"
 
@@ -23,7 +25,10 @@ constexpr std::string_view special_characters = "!#$%&'()-@^_{}~`";
 
 struct CharacterTable {
     bool valid[256] = {};
+    char upper[256] = {};
     constexpr CharacterTable() {
+        for (int c = 0; c < 256; ++c)
+            upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         for (int c = '0'; c <= '9'; ++c) valid[c] = true;
         for (int c = 'A'; c <= 'Z'; ++c) valid[c] = valid[c + 'a' - 'A'] = true;
         for (char c : special_characters) valid[static_cast<unsigned char>(c)] = true;
@@ -35,7 +40,7 @@ bool valid_character(char c) {
     return characters.valid[static_cast<unsigned char>(c)];
 }
 char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return characters.upper[static_cast<unsigned char>(c)];
 }
 
 constexpr std::uint64_t power36[8] = {1,       36,       1296,       46656,
@@ -49,12 +54,30 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
-Key key_of(const char* name) {
-    char bytes[12] = {};
-    std::memcpy(bytes, name, std::strlen(name));
+static_assert(std::endian::native == std::endian::little, "first_zero_byte reads low bytes first");
+
+// The index of value's first zero byte in memory order, or `bytes` if none.
+// Borrows only mark bytes above the first zero, so the lowest mark is exact.
+template <typename Word> int first_zero_byte(Word value) {
+    constexpr Word ones = static_cast<Word>(0x0101010101010101ULL);
+    constexpr Word highs = static_cast<Word>(0x8080808080808080ULL);
+    Word marks = static_cast<Word>((value - ones) & ~value & highs);
+    return marks == 0 ? int{sizeof(Word)} : std::countr_zero(marks) / 8;
+}
+
+template <typename Word> Word below_byte(Word value, int byte) {
+    return byte >= int{sizeof(Word)} ? value : value & ((Word{1} << (8 * byte)) - 1);
+}
+
+// The name's bytes up to its NUL, read as two words rather than scanned;
+// whatever an earlier, longer name left after the NUL is masked off.
+Key key_of(const char (&name)[13]) {
     Key key;
-    std::memcpy(&key.low, bytes, 8);
-    std::memcpy(&key.high, bytes + 8, 4);
+    std::memcpy(&key.low, name, 8);
+    std::memcpy(&key.high, name + 8, 4);
+    int low_end = first_zero_byte(key.low);
+    if (low_end < 8) return {below_byte(key.low, low_end), 0};
+    key.high = below_byte(key.high, first_zero_byte(key.high));
     return key;
 }
 
@@ -72,36 +95,36 @@ std::size_t table_size_for(std::size_t count) {
 }
 
 // The names given so far. A slot is eight bytes, the holder and a tag of the
-// name's hash; the name itself is the holder's text in out, read only when
-// a tag matches. Small slots keep a large directory's table in cache.
+// name's hash; the name itself is the holder's DOS name, read only when a
+// tag matches. Small slots keep a large directory's table in cache.
 class GivenNames {
   public:
-    GivenNames(const std::vector<std::string_view>& host_names, const DosName* out)
-        : slots_(table_size_for(host_names.size())), round_of_(host_names.size()),
-          host_names_(host_names), out_(out) {}
+    GivenNames(const Entry* entries, std::size_t count)
+        : slots_(table_size_for(count)), round_of_(count), entries_(entries) {}
 
     static constexpr int nobody = -1;
 
-    // Asks for the name now in out[asker] on behalf of host name `asker`.
+    // Asks for the name now in entry asker's DOS name on its behalf.
     // Returns the host name that lost: `asker`, a same-round holder it
     // displaced, or nobody.
     int ask(int asker, int round) {
-        Slot& slot = find(key_of(out_[asker].text));
+        Slot& slot = find(key_of(entries_[asker].dos_name));
         round_of_[asker] = round;
         if (slot.holder_plus_one == 0) {
             slot.holder_plus_one = static_cast<std::uint32_t>(asker) + 1;
             return nobody;
         }
         int holder = static_cast<int>(slot.holder_plus_one) - 1;
-        if (round_of_[holder] != round || host_names_[holder] <= host_names_[asker]) return asker;
+        if (round_of_[holder] != round || host_name_of(holder) <= host_name_of(asker)) return asker;
         slot.holder_plus_one = static_cast<std::uint32_t>(asker) + 1;
         return holder;
     }
 
-    // Starts loading the slot where the name now in out[asker] is looked
+    // Starts loading the slot where entry asker's DOS name is looked
     // for, so that a later ask does not wait for memory.
     void prefetch(int asker) const {
-        __builtin_prefetch(&slots_[hash_of(key_of(out_[asker].text)) & (slots_.size() - 1)]);
+        __builtin_prefetch(
+            &slots_[hash_of(key_of(entries_[asker].dos_name)) & (slots_.size() - 1)]);
     }
 
   private:
@@ -109,6 +132,8 @@ class GivenNames {
         std::uint32_t tag = 0;
         std::uint32_t holder_plus_one = 0; // 0: free
     };
+
+    std::string_view host_name_of(int index) const { return entries_[index].host_name; }
 
     static std::uint64_t hash_of(const Key& key) {
         return mix(key.low ^ (std::uint64_t{key.high} << 29));
@@ -125,14 +150,14 @@ class GivenNames {
                 slot.tag = tag;
                 return slot;
             }
-            if (slot.tag == tag && key_of(out_[slot.holder_plus_one - 1].text) == key) return slot;
+            if (slot.tag == tag && key_of(entries_[slot.holder_plus_one - 1].dos_name) == key)
+                return slot;
         }
     }
 
     std::vector<Slot> slots_;
     std::vector<int> round_of_; // the round each host name last asked in
-    const std::vector<std::string_view>& host_names_;
-    const DosName* out_;
+    const Entry* entries_;
 };
 
 // What an alias is made of, worked out once per host name.
@@ -181,10 +206,12 @@ void write_alias(const AliasParts& parts, std::uint32_t n, char* out) {
     int length = std::min(parts.prefix_length, 7 - parts.digits);
     std::memcpy(out, parts.prefix, length);
     out[length++] = '~';
-    for (int d = parts.digits - 1; d >= 0; --d) {
-        auto digit = static_cast<int>(value / power36[d] % 36);
-        out[length++] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+    // Last digit first: a division by a constant is cheap, by power36[d] not.
+    for (int d = parts.digits - 1; d >= 0; --d, value /= 36) {
+        auto digit = static_cast<int>(value % 36);
+        out[length + d] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
     }
+    length += parts.digits;
     if (parts.extension_length > 0) {
         out[length++] = '.';
         std::memcpy(out + length, parts.extension, parts.extension_length);
@@ -207,23 +234,48 @@ std::uint64_t group_of(const AliasParts& parts) {
     return group;
 }
 
+// How many aliases share each prefix and extension. The table grows with
+// the groups found, not with the names: a large directory has few groups.
+class GroupCounts {
+  public:
+    void add(std::uint64_t group) {
+        Count& count = slot(group);
+        if (count.size++ != 0) return;
+        count.group = group;
+        if (++used_ * 2 > counts_.size()) grow();
+    }
+
+    std::size_t size_of(std::uint64_t group) { return slot(group).size; }
+
+  private:
+    struct Count {
+        std::uint64_t group = 0;
+        std::size_t size = 0; // 0: free
+    };
+
+    Count& slot(std::uint64_t group) {
+        std::size_t mask = counts_.size() - 1;
+        std::size_t at = mix(group) & mask;
+        while (counts_[at].size != 0 && counts_[at].group != group) at = (at + 1) & mask;
+        return counts_[at];
+    }
+
+    void grow() {
+        std::vector<Count> old = std::exchange(counts_, std::vector<Count>(counts_.size() * 2));
+        for (const Count& count : old)
+            if (count.size != 0) slot(count.group) = count;
+    }
+
+    std::vector<Count> counts_ = std::vector<Count>(16);
+    std::size_t used_ = 0;
+};
+
 // Crowded groups (same prefix and extension) get more hash digits.
 void size_groups(std::vector<AliasParts>& parts) {
     if (parts.size() <= crowded_group) return;
-    struct Count {
-        std::uint64_t group = 0;
-        std::size_t size = 0;
-    };
-    std::vector<Count> counts(table_size_for(parts.size()));
-    std::size_t mask = counts.size() - 1;
-    auto count_of = [&](std::uint64_t group) -> Count& {
-        std::size_t at = mix(group) & mask;
-        while (counts[at].size != 0 && counts[at].group != group) at = (at + 1) & mask;
-        counts[at].group = group;
-        return counts[at];
-    };
-    for (const AliasParts& own : parts) ++count_of(group_of(own)).size;
-    for (AliasParts& own : parts) own.digits = digits_for_group(count_of(group_of(own)).size);
+    GroupCounts counts;
+    for (const AliasParts& own : parts) counts.add(group_of(own));
+    for (AliasParts& own : parts) own.digits = digits_for_group(counts.size_of(group_of(own)));
 }
 
 void upper_copy(std::string_view name, char* out) {
@@ -234,7 +286,7 @@ void upper_copy(std::string_view name, char* out) {
 // How many asks ahead a slot is fetched: enough to hide a cache miss.
 constexpr std::size_t ask_ahead = 8;
 
-// Every asker asks in turn for the name now in its out text. Which names
+// Every asker asks in turn for the name now in its DOS name. Which names
 // win does not depend on the order of the askers, only who asks when.
 void ask_all(GivenNames& given, const std::vector<int>& askers, int round,
              std::vector<int>& losers) {
@@ -246,35 +298,34 @@ void ask_all(GivenNames& given, const std::vector<int>& askers, int round,
 }
 
 // Gives the kept 8.3 names; returns the host names that need an alias.
-std::vector<int> give_kept_names(const std::vector<std::string_view>& host_names, GivenNames& given,
-                                 DosName* out) {
+std::vector<int> give_kept_names(Entry* entries, std::size_t count, GivenNames& given) {
     std::vector<int> kept, need_alias;
-    for (std::size_t i = 0; i < host_names.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         int index = static_cast<int>(i);
-        if (!valid_83(host_names[i])) {
+        if (!valid_83(entries[i].host_name)) {
             need_alias.push_back(index);
             continue;
         }
-        upper_copy(host_names[i], out[i].text);
+        upper_copy(entries[i].host_name, entries[i].dos_name);
         kept.push_back(index);
     }
     ask_all(given, kept, -1, need_alias);
     return need_alias;
 }
 
-void give_aliases(const std::vector<std::string_view>& host_names, std::vector<int> unnamed,
-                  GivenNames& given, DosName* out) {
+void give_aliases(Entry* entries, std::size_t count, std::vector<int> unnamed, GivenNames& given) {
     std::vector<AliasParts> parts(unnamed.size());
-    for (std::size_t i = 0; i < unnamed.size(); ++i) parts[i] = alias_parts(host_names[unnamed[i]]);
+    for (std::size_t i = 0; i < unnamed.size(); ++i)
+        parts[i] = alias_parts(entries[unnamed[i]].host_name);
     size_groups(parts);
-    std::vector<int> slot_of(host_names.size()); // host index -> index into parts
+    std::vector<int> slot_of(count); // host index -> index into parts
     for (std::size_t i = 0; i < unnamed.size(); ++i) slot_of[unnamed[i]] = static_cast<int>(i);
     for (int round = 0; !unnamed.empty(); ++round) {
         for (int index : unnamed) {
             AliasParts& own = parts[slot_of[index]];
             // A try count of a whole hash space means it is full: widen it.
             if (own.tries >= power36[own.digits] && own.digits < 7) ++own.digits;
-            write_alias(own, own.tries++, out[index].text);
+            write_alias(own, own.tries++, entries[index].dos_name);
         }
         std::vector<int> losers;
         ask_all(given, unnamed, round, losers);
@@ -284,30 +335,34 @@ void give_aliases(const std::vector<std::string_view>& host_names, std::vector<i
 
 } // namespace
 
+// One pass: every directory entry is asked this once per listing.
 bool valid_83(std::string_view name) {
-    std::size_t dot = name.find('.');
-    std::string_view base = name.substr(0, dot);
-    if (base.empty() || base.size() > 8) return false;
-    if (!std::all_of(base.begin(), base.end(), valid_character)) return false;
-    if (dot == std::string_view::npos) return true;
-    std::string_view extension = name.substr(dot + 1);
-    return !extension.empty() && extension.size() <= 3 &&
-           std::all_of(extension.begin(), extension.end(), valid_character);
+    std::size_t base = 0;
+    for (; base < name.size() && name[base] != '.'; ++base)
+        if (base == 8 || !valid_character(name[base])) return false;
+    if (base == 0) return false;
+    if (base == name.size()) return true;
+    std::size_t extension = name.size() - base - 1;
+    if (extension == 0 || extension > 3) return false;
+    for (std::size_t at = base + 1; at < name.size(); ++at)
+        if (!valid_character(name[at])) return false;
+    return true;
 }
 
-void assign_into(const std::vector<std::string_view>& host_names, DosName* out) {
-    GivenNames given(host_names, out);
-    std::vector<int> need_alias = give_kept_names(host_names, given, out);
-    if (!need_alias.empty()) give_aliases(host_names, std::move(need_alias), given, out);
+void assign_into(Entry* entries, std::size_t count) {
+    GivenNames given(entries, count);
+    std::vector<int> need_alias = give_kept_names(entries, count, given);
+    if (!need_alias.empty()) give_aliases(entries, count, std::move(need_alias), given);
 }
 
 std::vector<std::string> assign(const std::vector<std::string>& host_names) {
-    std::vector<std::string_view> views(host_names.begin(), host_names.end());
-    std::vector<DosName> out(host_names.size());
-    assign_into(views, out.data());
+    std::vector<Entry> entries(host_names.size());
+    for (std::size_t i = 0; i < host_names.size(); ++i)
+        entries[i].host_name = {host_names[i].c_str(), host_names[i].size()};
+    assign_into(entries.data(), entries.size());
     std::vector<std::string> result;
-    result.reserve(out.size());
-    for (const DosName& name : out) result.emplace_back(name.text);
+    result.reserve(entries.size());
+    for (const Entry& entry : entries) result.emplace_back(entry.dos_name);
     return result;
 }
 

@@ -3,16 +3,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace names {
 
+// A host name as its directory record keeps it: NUL-terminated text owned by
+// the record (or, from assign, by the caller's strings), so a listing does
+// not allocate per entry.
+class HostName {
+  public:
+    HostName() = default;
+    HostName(const char* text, std::size_t size)
+        : text_(text), size_(static_cast<std::uint32_t>(size)) {}
+
+    const char* c_str() const { return text_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char operator[](std::size_t at) const { return text_[at]; }
+    operator std::string_view() const { return {text_, size_}; }
+    operator std::string() const { return {text_, size_}; }
+    friend bool operator==(const HostName& name, std::string_view other) {
+        return std::string_view(name) == other;
+    }
+
+  private:
+    const char* text_ = "";
+    std::uint32_t size_ = 0;
+};
+
 struct Entry {
-    std::string host_name; // as the host spells it
-    char dos_name[13];     // upper case 8.3, "NAME.EXT"
-    unsigned char d_type;  // DT_REG or DT_DIR; a symlink as what it points to
+    HostName host_name;   // as the host spells it
+    char dos_name[13];    // upper case 8.3, "NAME.EXT"
+    unsigned char d_type; // DT_REG or DT_DIR; a symlink as what it points to
 };
 
 struct Directory {
@@ -20,6 +45,8 @@ struct Directory {
     std::int64_t mtime_ns = 0;
     bool is_root = false;       // no "." and ".." reported
     std::vector<Entry> entries; // host order; "." and ".." are not in it
+    // The text of the entries' host names, in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> host_name_blocks;
     // Hash slots for find (entry index + 1, 0 = free), made by the first
     // find: a scan that only walks the entries never pays for them.
     mutable std::vector<std::uint32_t> by_name;

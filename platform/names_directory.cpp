@@ -69,32 +69,54 @@ std::size_t expected_entries(const struct stat& st) {
         std::min<std::int64_t>(st.st_size / bytes_per_entry, most_guessed));
 }
 
+// Host names are copied into blocks of this size, one after another, so a
+// listing allocates per block rather than per entry; a block holds at least
+// one name of the longest length a host allows.
+constexpr std::size_t host_name_block_size = 64 * 1024;
+static_assert(host_name_block_size > sizeof(dirent::d_name));
+
+// Appends host names to a directory's blocks.
+class HostNameStore {
+  public:
+    explicit HostNameStore(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
+
+    HostName keep(const char* name) {
+        std::size_t size = std::strlen(name);
+        if (free_ < size + 1) {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(host_name_block_size));
+            next_ = blocks_.back().get();
+            free_ = host_name_block_size;
+        }
+        char* kept = next_;
+        std::memcpy(kept, name, size + 1);
+        next_ += size + 1;
+        free_ -= size + 1;
+        return {kept, size};
+    }
+
+  private:
+    std::vector<std::unique_ptr<char[]>>& blocks_;
+    char* next_ = nullptr;
+    std::size_t free_ = 0;
+};
+
 // Takes over fd. False when the directory cannot be read.
-bool read_entries(int fd, std::size_t expected, std::vector<Entry>& entries) {
+bool read_entries(int fd, std::size_t expected, Directory& directory) {
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
         return false;
     }
-    entries.clear();
+    std::vector<Entry>& entries = directory.entries;
+    HostNameStore store(directory.host_name_blocks);
     entries.reserve(expected);
     while (const dirent* host = readdir(dir)) {
         if (is_dot_or_dot_dot(host->d_name)) continue;
         unsigned char type = listed_type(dirfd(dir), *host);
-        if (type != 0) entries.push_back({host->d_name, {}, type});
+        if (type != 0) entries.push_back({store.keep(host->d_name), {}, type});
     }
     closedir(dir);
     return true;
-}
-
-void name_entries(std::vector<Entry>& entries) {
-    std::vector<std::string_view> host_names;
-    host_names.reserve(entries.size());
-    for (const Entry& entry : entries) host_names.emplace_back(entry.host_name);
-    std::vector<DosName> dos_names(entries.size());
-    assign_into(host_names, dos_names.data());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        std::memcpy(entries[i].dos_name, dos_names[i].text, sizeof dos_names[i].text);
 }
 
 std::size_t hash_name(const char* name) {
@@ -149,12 +171,12 @@ const Directory* read_directory(const std::string& host_dir, bool is_root) {
     }
     auto directory = std::make_unique<Directory>();
     std::int64_t read_at = now_ns();
-    if (!read_entries(fd, expected_entries(st), directory->entries)) return nullptr;
+    if (!read_entries(fd, expected_entries(st), *directory)) return nullptr;
     directory->device = st.st_dev;
     directory->inode = st.st_ino;
     directory->mtime_ns = mtime_ns_of(st);
     directory->is_root = is_root;
-    name_entries(directory->entries);
+    assign_into(directory->entries.data(), directory->entries.size());
     cached = {std::move(directory), read_at};
     ++generation;
     return cached.directory.get();
