@@ -116,4 +116,16 @@ inline bool xattrs_kept(const fs::path& folder) {
     return kept;
 }
 
+// Screen row k of the text viewer is drawn at y = 29 + 11k from x = 10.
+inline int viewer_row_y(int k) {
+    return 29 + 11 * k;
+}
+
+// A text file of count lines "line 1" ... each ending in CR LF.
+inline std::string numbered_lines(int count) {
+    std::string lines;
+    for (int i = 1; i <= count; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    return lines;
+}
+
 } // namespace browser_scenario

@@ -20,16 +20,6 @@ using namespace browser_scenario;
 
 constexpr int text = 10, bar = 8; // the colours of ready_machine
 
-int viewer_row_y(int k) {
-    return 29 + 11 * k;
-}
-
-std::string numbered_lines(int count) {
-    std::string lines;
-    for (int i = 1; i <= count; ++i) lines += "line " + std::to_string(i) + "\r\n";
-    return lines;
-}
-
 // What the sanitizer build reports on standard error: an exit code of 1 from
 // it must not pass for the program's own.
 bool sanitizer_quiet(const scenario::Result& r) {

@@ -10,17 +10,6 @@ using namespace browser_scenario;
 
 constexpr int text = 10, bar = 8; // the colours of ready_machine
 
-// Screen row k of the viewer is drawn at y = 29 + 11k from x = 10.
-int row_y(int k) {
-    return 29 + 11 * k;
-}
-
-std::string numbered_lines(int count) {
-    std::string lines;
-    for (int i = 1; i <= count; ++i) lines += "line " + std::to_string(i) + "\r\n";
-    return lines;
-}
-
 // C:\DOCS lists ".", "..", then a.txt (slot 3) and b.txt (slot 4).
 void ready_docs(scenario::Machine& m, const std::string& a,
                 const std::string& b = "one\r\ntwo\r\n") {
@@ -46,7 +35,7 @@ std::string pages_shown(const std::string& trace) {
 
 // Whether screen row k holds nothing but the background.
 bool row_blank(const scenario::Snap& s, int k) {
-    return filled(s, 5, row_y(k), 634, row_y(k) + 7, 0);
+    return filled(s, 5, viewer_row_y(k), 634, viewer_row_y(k) + 7, 0);
 }
 
 TEST(Viewer, BarsFrameNameAndTheFirstScreen) {
@@ -67,8 +56,8 @@ TEST(Viewer, BarsFrameNameAndTheFirstScreen) {
     // The frame inside out: 8 at x = 4, 7 at 3, 15 at 2, 7 at 1, 8 at 0.
     const int frame[] = {8, 7, 15, 7, 8};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(s.at(4 - i, 100), frame[i]) << i;
-    EXPECT_EQ(text_at(s, 10, row_y(0), "line 1", text, 0), "");
-    EXPECT_EQ(text_at(s, 10, row_y(26), "line 27", text, 0), "");
+    EXPECT_EQ(text_at(s, 10, viewer_row_y(0), "line 1", text, 0), "");
+    EXPECT_EQ(text_at(s, 10, viewer_row_y(26), "line 27", text, 0), "");
     // The text area's left margin, x = 5 to 9, from y = 21 to 330.
     EXPECT_TRUE(filled(s, 5, 21, 9, 330, 0));
 }
@@ -111,7 +100,7 @@ TEST(Viewer, PagingOverTheLineTable) {
             for (int k = 0; k < 27; ++k) EXPECT_TRUE(row_blank(s, k)) << c.what << " row " << k;
         } else {
             std::string top = "line " + std::to_string(c.top_line + 1);
-            EXPECT_EQ(text_at(s, 10, row_y(0), top, text, 0), "") << c.what;
+            EXPECT_EQ(text_at(s, 10, viewer_row_y(0), top, text, 0), "") << c.what;
         }
         // The browser's first redraw, then one per viewer screen.
         EXPECT_EQ(pages_shown(m.trace()).size(), 1u + c.viewer_draws) << c.what;
@@ -127,8 +116,8 @@ TEST(Viewer, TheLastScreenShowsSlotsUpToTheLineCount) {
     ASSERT_EQ(r.exit_code, key_script_ended) << r.err;
     scenario::Snap s = m.snap("v.png");
     // Slot 700 (the 701st line) in row 25; no slot 701 in row 26.
-    EXPECT_EQ(text_at(s, 10, row_y(0), "line 676", text, 0), "");
-    EXPECT_EQ(text_at(s, 10, row_y(25), "line 701", text, 0), "");
+    EXPECT_EQ(text_at(s, 10, viewer_row_y(0), "line 676", text, 0), "");
+    EXPECT_EQ(text_at(s, 10, viewer_row_y(25), "line 701", text, 0), "");
     EXPECT_TRUE(row_blank(s, 26));
 }
 
@@ -158,8 +147,8 @@ TEST(Viewer, AShortFileAfterALongOne) {
     ASSERT_EQ(r.exit_code, key_script_ended) << r.err;
     scenario::Snap s = m.snap("b.png");
     EXPECT_EQ(text_at(s, 298, 8, "B.TXT", text, bar), "");
-    EXPECT_EQ(text_at(s, 10, row_y(0), "one", text, 0), "");
-    EXPECT_EQ(text_at(s, 10, row_y(1), "two", text, 0), "");
+    EXPECT_EQ(text_at(s, 10, viewer_row_y(0), "one", text, 0), "");
+    EXPECT_EQ(text_at(s, 10, viewer_row_y(1), "two", text, 0), "");
     for (int k = 2; k < 27; ++k) EXPECT_TRUE(row_blank(s, k)) << "row " << k;
 }
 
