@@ -133,6 +133,8 @@ constexpr KeyEntry key_table[] = {
     {"machine", "memory", [](Parse& p, std::string_view v) { p.config.memory = byte_count(v); }},
     {"video", "backend",
      [](Parse& p, std::string_view v) { p.config.headless = headless_backend(v); }},
+    {"video", "console",
+     [](Parse& p, std::string_view v) { p.config.terminal_console = terminal_console(v); }},
     {"video", "scale", [](Parse& p, std::string_view v) { p.config.scale = scale(v); }},
     {"video", "aspect", [](Parse& p, std::string_view v) { p.config.square = square_aspect(v); }},
     {"video", "fullscreen", [](Parse& p, std::string_view v) { p.config.fullscreen = yes_no(v); }},

@@ -77,6 +77,12 @@ bool headless_backend(std::string_view value) {
     throw "\"" + std::string(value) + "\" is not window or headless";
 }
 
+bool terminal_console(std::string_view value) {
+    if (text::equal_ignoring_case(value, "terminal")) return true;
+    if (text::equal_ignoring_case(value, "window")) return false;
+    throw "\"" + std::string(value) + "\" is not window or terminal";
+}
+
 std::int64_t utc_seconds(std::string_view value) {
     // YYYY-MM-DD HH:MM:SS, each field checked by a round trip through timegm.
     std::string text(value);

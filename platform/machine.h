@@ -22,6 +22,7 @@ struct Config {
     std::vector<std::string> environment; // "NAME=VALUE", in file order
     unsigned long memory = 600000;        // far memory at program start
     bool headless = false;
+    bool terminal_console = false; // console = terminal: text stays in the terminal
     int scale = 0;       // 0 = auto
     bool square = false; // aspect square, else 4:3
     bool fullscreen = false;
