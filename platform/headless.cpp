@@ -37,7 +37,6 @@ std::int64_t due_time(const keyscript::Item& item) {
 }
 
 void run_snap(const keyscript::Item& item) {
-    if (!gfx::graphics_on()) script_fault(item.line, "snap while graphics are off");
     try {
         snap(config.snapdir + "/" + item.argument);
     } catch (const std::string& fault) {
@@ -51,12 +50,12 @@ void run_item(const keyscript::Item& item) {
     case keyscript::Kind::key:
     case keyscript::Kind::typeahead:
         for (const keymap::Key& key : item.keys)
-            keyboard::push(keymap::bios_pair(key, state.caps_lock));
+            keyboard::push(keymap::bios_pair(key, keyboard::caps_lock()));
         break;
     case keyscript::Kind::snap: run_snap(item); break;
     case keyscript::Kind::eject: state.not_ready[drive] = true; break;
     case keyscript::Kind::insert: state.not_ready[drive] = false; break;
-    case keyscript::Kind::capslock: state.caps_lock = !state.caps_lock; break;
+    case keyscript::Kind::capslock: keyboard::set_caps_lock(!keyboard::caps_lock()); break;
     }
 }
 

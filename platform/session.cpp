@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/dos_calls.h"
+#include "platform/screen_link.h"
+#include "platform/screen_shared.h"
 #include "platform/session_file.h"
 #include "platform/session_start.h"
 
@@ -126,6 +128,7 @@ bool join_session(const char* dir) {
     if (!dir || !*dir || !private_directory(dir)) return false;
     State joined;
     if (!read_state_file(std::string(dir) + "/state", joined)) return false;
+    if (!screen::attach(dir, false)) return false;
     session_directory = dir;
     session_owned = false;
     state = std::move(joined);
@@ -148,8 +151,13 @@ void start_session() {
     StartPlace place = start_place(config, ::getcwd(host_cwd, sizeof host_cwd) ? host_cwd : "");
     state.current_drive = place.drive;
     state.cwd[place.drive] = place.dir;
+    if (!screen::attach(session_directory, true)) {
+        std::fprintf(stderr, "Cannot make the session's screen in %s\n", session_directory.c_str());
+        dos::exit(2);
+    }
     session_save();
     ::setenv("ROAMER_SESSION", session_directory.c_str(), 1);
+    if (!config.headless && !config.terminal_console) screen_link::start_session_screen();
 }
 
 } // namespace
@@ -179,6 +187,8 @@ void session_reload() {
 void session_close() {
     if (session_directory.empty()) return;
     session_save();
+    if (session_owned) screen_link::end_session();
+    screen::detach();
     if (session_owned) {
         std::error_code ignored;
         std::filesystem::remove_all(session_directory, ignored);

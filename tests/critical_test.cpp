@@ -14,6 +14,7 @@
 #include "platform/dos_values.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/screen_shared.h"
 #include "platform/trace.h"
 #include "tests/drive_fixture.h"
 
@@ -56,6 +57,7 @@ class NotReady : public Critical {
   protected:
     void SetUp() override {
         Critical::SetUp();
+        screen::initialise(screen::shared()); // an empty type-ahead buffer
         script = HandlerScript{};
         floppy = map('A', true, false);
     }

@@ -12,6 +12,7 @@
 #include "platform/gfx.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/screen_shared.h"
 #include "platform/video.h"
 #include "tests/support/scenario.h"
 
@@ -31,6 +32,7 @@ class Headless : public ::testing::Test {
         machine::config.keys = (dir / "script.keys").string();
         machine::config.snapdir = (dir / "snaps").string();
         machine::state = machine::State{};
+        screen::initialise(screen::shared()); // an empty type-ahead buffer
         dos::bdos(12, 0, 0); // nothing left over from another test
     }
     void TearDown() override {
@@ -123,7 +125,7 @@ TEST_F(Headless, RunsDirectivesOnceTheKeysBeforeAreRead) {
     EXPECT_TRUE(machine::state.not_ready[1]);
     headless::poll(true);
     EXPECT_FALSE(machine::state.not_ready[1]);
-    EXPECT_TRUE(machine::state.caps_lock);
+    EXPECT_TRUE(keyboard::caps_lock());
     EXPECT_EQ(dos::getch(), 'C'); // Caps Lock on
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/dos_calls.h"
 #include "platform/machine.h"
+#include "platform/keyboard.h"
 #include "platform/session.h"
 #include "platform/session_file.h"
 #include "platform/session_start.h"
@@ -31,9 +32,6 @@ State awkward_state() {
     state.last_done_ms = 123456789012;
     state.script_ended = true;
     state.clock_ms = -5;
-    state.caps_lock = true;
-    state.typeahead = {0x1C0D, 0x4800, 0x0061};
-    state.pending_scan = 72;
     state.text_row = 24;
     state.window_placed = true;
     state.window_x = -20;
@@ -58,9 +56,6 @@ void expect_same(const State& a, const State& b) {
     EXPECT_EQ(a.last_done_ms, b.last_done_ms);
     EXPECT_EQ(a.script_ended, b.script_ended);
     EXPECT_EQ(a.clock_ms, b.clock_ms);
-    EXPECT_EQ(a.caps_lock, b.caps_lock);
-    EXPECT_EQ(a.typeahead, b.typeahead);
-    EXPECT_EQ(a.pending_scan, b.pending_scan);
     EXPECT_EQ(a.text_row, b.text_row);
     EXPECT_EQ(a.window_placed, b.window_placed);
     EXPECT_EQ(a.window_x, b.window_x);
@@ -190,7 +185,8 @@ TEST_F(Session, AChildsChangesReachTheParentButNotItsEnvironment) {
         machine::session_open();
         bool inherited = machine::state.environment.back() == "MINE=parent";
         machine::state.cwd[2] = "GAMES";
-        machine::state.caps_lock = true;
+        keyboard::set_caps_lock(true);
+        keyboard::push(0x1C0D); // typed while the child ends: the parent reads it
         machine::state.environment.push_back("CHILD=set");
         machine::session_close();
         std::_Exit(inherited ? 0 : 1);
@@ -201,7 +197,8 @@ TEST_F(Session, AChildsChangesReachTheParentButNotItsEnvironment) {
     std::vector<std::string> own = machine::state.environment;
     machine::session_reload();
     EXPECT_EQ(machine::state.cwd[2], "GAMES");
-    EXPECT_TRUE(machine::state.caps_lock);
+    EXPECT_TRUE(keyboard::caps_lock());
+    EXPECT_EQ(keyboard::take(), std::optional<machine::BiosKey>(0x1C0D));
     EXPECT_EQ(machine::state.environment, own);
 }
 
