@@ -30,9 +30,9 @@ namespace {
 
 using machine::config;
 
-int connection = -1;             // to the screen; -1 before the first use or once it is gone
-bool gone = false;               // the screen closed the connection or could not be reached
-pid_t started_screen = -1;       // the screen this process started and waits for at its end
+int connection = -1;               // to the screen; -1 before the first use or once it is gone
+bool gone = false;                 // the screen closed the connection or could not be reached
+pid_t started_screen = -1;         // the screen this process started and waits for at its end
 bool graphics_window_open = false; // console = terminal: initgraph opened one
 
 std::string socket_path() {
@@ -76,8 +76,8 @@ int make_listener() {
 }
 
 std::vector<std::string> screen_arguments(bool graphics_only) {
-    std::vector<std::string> words{screen_program(), "--session", machine::session_dir(),
-                                   "--watch", std::to_string(::getpid())};
+    std::vector<std::string> words{screen_program(), "--session", machine::session_dir(), "--watch",
+                                   std::to_string(::getpid())};
     if (config.scale > 0) words.insert(words.end(), {"--scale", std::to_string(config.scale)});
     words.insert(words.end(), {"--aspect", config.square ? "square" : "4:3"});
     const machine::State& state = machine::state;

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/session.h"
 #include "platform/session_file.h"
 #include "platform/session_start.h"
