@@ -27,6 +27,14 @@ void copy_cells(Relay& relay, screen::TextScreen& out);
 // The bytes a terminal sends for a BIOS key pair (arrows, function keys,
 // Home, End, PgUp, PgDn, Ins, Del through libvterm's keyboard; Ctrl+C as 3).
 std::string key_bytes(Relay& relay, std::uint16_t bios_pair);
+// What the emulator answered to the child's queries (cursor position,
+// device attributes) since the last call: bytes for the child's input.
+std::string take_replies(Relay& relay);
+
+// What the child wrote, from what a terminal that writes NL as CR NL passed
+// on: that CR taken out again. held carries a CR that ends one piece over
+// to the next (pass "" with held set to flush it).
+std::string written_bytes(std::string_view passed, bool& held);
 
 // What the relaying program supplies while its child runs.
 struct Hooks {
