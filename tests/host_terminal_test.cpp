@@ -137,6 +137,15 @@ TEST(HostTerminalRelay, OutputAtTheBottomScrollsTheSeedUp) {
     EXPECT_EQ(row_text(cells, 24, 0, 4), "next");
 }
 
+TEST(HostTerminalRelay, AFullScreenProgramLeavesThePromptAsItWas) {
+    screen::TextScreen cells =
+        cells_after({"\x1b[?1049h\x1b[2J\x1b[1;1Hfull screen", "\x1b[?1049l"}, prompt_screen(2));
+    EXPECT_EQ(row_text(cells, 0, 0, 11), std::string(11, ' '));
+    EXPECT_EQ(row_text(cells, 2, 0, 7), "C:\\>dir");
+    EXPECT_EQ(cells.cursor_row, 2);
+    EXPECT_EQ(cells.cursor_column, 7);
+}
+
 TEST(HostTerminalRelay, QueriesAreAnswered) {
     auto relay = host_terminal::make_relay(blank_screen());
     host_terminal::feed(*relay, "\x1b[3;5H\x1b[6n");
