@@ -35,23 +35,24 @@ TEST(TextScreen, ThirtyLinesScrollTheFirstOnesAway) {
     std::string batch = "@echo off\r\ncls\r\n";
     for (int i = 1; i <= 30; ++i) batch += "echo line " + std::to_string(i) + "\r\n";
     m.write(m.drive('c') / "MANY.BAT", batch);
-    m.keys("snap many.png");
-    auto result = m.run("COMMAND.COM", {"/C", "MANY"});
-    ASSERT_EQ(result.exit_code, 3) << result.err; // the snap's poll ends the script
+    m.keys("\"many\" Enter snap many.png \"exit\" Enter");
+    auto result = m.run("COMMAND.COM");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
     scenario::Snap many = m.snap("many.png");
-    // 30 lines and the cursor's empty row after them: 31 rows, so lines 1-6
-    // scrolled off and line 7 is on row 0; line 30 on row 23, row 24 empty.
-    EXPECT_EQ(trimmed_row(many, 0), "line 7");
-    EXPECT_EQ(trimmed_row(many, 23), "line 30");
-    EXPECT_EQ(trimmed_row(many, 24), "");
+    // After CLS: 30 lines, the empty line before the prompt and the prompt
+    // take 32 rows, so 7 scrolled off: line 8 on row 0, line 30 on row 22.
+    EXPECT_EQ(trimmed_row(many, 0), "line 8");
+    EXPECT_EQ(trimmed_row(many, 22), "line 30");
+    EXPECT_EQ(trimmed_row(many, 23), "");
+    EXPECT_EQ(trimmed_row(many, 24), "C:\\>");
 }
 
 TEST(TextScreen, PauseWaitsWithItsMessageOnTheScreen) {
     scenario::Machine m;
     m.write(m.drive('c') / "HOLD.BAT", "@echo off\r\ncls\r\necho ready\r\npause\r\necho done\r\n");
-    m.keys("snap waiting.png Space snap after.png");
-    auto result = m.run("COMMAND.COM", {"/C", "HOLD"});
-    ASSERT_EQ(result.exit_code, 3) << result.err;
+    m.keys("\"hold\" Enter snap waiting.png Space snap after.png \"exit\" Enter");
+    auto result = m.run("COMMAND.COM");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
     scenario::Snap waiting = m.snap("waiting.png");
     EXPECT_EQ(trimmed_row(waiting, 0), "ready");
     EXPECT_EQ(trimmed_row(waiting, 1), "Press any key to continue . . .");
@@ -66,13 +67,18 @@ TEST(TextScreen, TheShellShowsItsBannerAndPrompt) {
     ASSERT_EQ(result.exit_code, 0) << result.err;
     scenario::Snap shell = m.snap("shell.png");
     std::string banner = text_snap::row(shell, 0);
-    // Full block, dark, medium and light shade at both ends of row 0.
-    EXPECT_EQ(banner.substr(0, 4), "\xDB\xB2\xB1\xB0");
-    EXPECT_EQ(banner.substr(76, 4), "\xB0\xB1\xB2\xDB");
+    // Dark, medium and light shade inside the full blocks at both ends of
+    // row 0; a full block in black is a cell all black, where the banner's
+    // blanks are all light grey.
+    EXPECT_EQ(banner.substr(1, 3), "\xB2\xB1\xB0");
+    EXPECT_EQ(banner.substr(76, 3), "\xB0\xB1\xB2");
+    EXPECT_EQ(text_snap::cell_colours(shell, 0, 0), 0x00);
+    EXPECT_EQ(text_snap::cell_colours(shell, 0, 79), 0x00);
+    EXPECT_EQ(text_snap::cell_colours(shell, 0, 5), 0x77);
     EXPECT_NE(banner.find("Type EXIT [enter] to return to ROAMER"), std::string::npos) << banner;
     // Black on light grey, as the banner is written.
     EXPECT_EQ(text_snap::cell_colours(shell, 0, 20), 0x70);
-    EXPECT_NE(text_snap::screen(shell).find("C:\\ROAMER>"), std::string::npos)
+    EXPECT_NE(text_snap::screen(shell).find("C:\\>"), std::string::npos)
         << text_snap::screen(shell);
 }
 
