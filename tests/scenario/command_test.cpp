@@ -99,7 +99,7 @@ TEST(CommandScenario, FileCommandsAndTheirMessages) {
             "type nope.txt\r\ncopy nope.txt out\r\n");
     m.write(m.drive('C') / "FIND.EXE", "#!/bin/sh\ngrep -c TXT\n", true);
     scenario::Result r = m.run("COMMAND.COM", {"/C", "t"});
-    EXPECT_EQ(r.out, "        2 file(s) copied\n"
+    EXPECT_EQ(r.out, "A.TXT\nB.TXT\n        2 file(s) copied\n" // a wildcard lists its files
                      "beta\n"
                      "Duplicate file name or file not found\n"
                      "1\n" // only C.TXT is left in OUT
