@@ -18,6 +18,7 @@
 #include "platform/critical.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
+#include "platform/dosbox.h"
 #include "platform/dospath.h"
 #include "platform/program_line.h"
 #include "platform/session.h"
@@ -155,6 +156,8 @@ int run(const std::string& dos_path, const std::vector<std::string>& args, Redir
         return run_words(words, redirect);
     }
     case Kind::dos:
+        if (machine::config.dos_emulator == "dosbox")
+            return dosbox::run(found.host_path, args, redirect);
         if (machine::config.dos_emulator.empty()) {
             say_no_emulator(dos_name);
             return -1;
