@@ -89,7 +89,6 @@ TEST_P(Differential, OursAndDosboxAgree) {
     EXPECT_FALSE(Machine::read(drive / "LOG.TXT").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, Differential,
-                         ::testing::Values("ECHOIF", "CALLSET", "FILES"));
+INSTANTIATE_TEST_SUITE_P(Themes, Differential, ::testing::Values("ECHOIF", "CALLSET", "FILES"));
 
 } // namespace
