@@ -4,6 +4,7 @@
 #include "platform/text_case.h"
 
 #include <ini.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -233,9 +234,24 @@ std::string config_home(const std::string& home) {
     std::exit(2);
 }
 
-// The built-in machine makes its fixed drives' folders on first use.
+// A program of that name in a folder of the host's PATH.
+bool on_host_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = std::min(folders.find(':', start), folders.size());
+        std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The built-in machine makes its fixed drives' folders on first use, and
+// runs DOS binaries through DOSBox when the host has it.
 Config built_in_machine(const std::string& home) {
     Config c = default_config(home);
+    if (on_host_path("dosbox")) c.dos_emulator = "dosbox";
     for (const auto& drive : c.drives) {
         std::error_code ignored;
         if (drive.mapped && !drive.removable) fs::create_directories(drive.host_dir, ignored);

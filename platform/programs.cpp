@@ -18,6 +18,7 @@
 #include "platform/critical.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
+#include "platform/dosbox.h"
 #include "platform/dospath.h"
 #include "platform/host_terminal.h"
 #include "platform/keyboard.h"
@@ -225,6 +226,8 @@ int run(const std::string& dos_path, const std::vector<std::string>& args, Redir
         return run_words(words, redirect, needs_terminal(found.host_path));
     }
     case Kind::dos:
+        if (machine::config.dos_emulator == "dosbox")
+            return dosbox::run(found.host_path, args, redirect);
         if (machine::config.dos_emulator.empty()) {
             say_no_emulator(dos_name);
             return -1;

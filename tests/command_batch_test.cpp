@@ -136,8 +136,9 @@ TEST(CommandBatch, EchoOnShowsThePromptAndTheLineAndAtHides) {
     m.cwd = "C:\\GAMES";
     m.files["C:\\GAMES\\E.BAT"] = "echo hi\r\n@echo quiet\r\necho\r\necho off\r\necho\r\necho.\r\n";
     m.run("e");
-    EXPECT_EQ(m.console, "C:\\GAMES>echo hi\nhi\nquiet\nC:\\GAMES>echo\nECHO is on\n"
-                         "C:\\GAMES>echo off\nECHO is off\n\n");
+    // An empty line before each echoed prompt, as DOS shows a batch.
+    EXPECT_EQ(m.console, "\nC:\\GAMES>echo hi\nhi\nquiet\n\nC:\\GAMES>echo\nECHO is on\n"
+                         "\nC:\\GAMES>echo off\nECHO is off\n\n");
 }
 
 TEST(CommandBatch, GotoFindsLabelsWithoutCaseAndReportsAMissingOne) {
@@ -197,7 +198,24 @@ TEST(CommandBatch, MissingBatchFileIsReported) {
         return 0;
     };
     m.run("gone");
-    EXPECT_EQ(m.console, "C:\\>eraser\nBatch file missing\n");
+    EXPECT_EQ(m.console, "\nC:\\>eraser\nBatch file missing\n");
+}
+
+TEST(CommandBatch, ACalledBatchsEchoStateEndsWithIt) {
+    FakeMachine m;
+    m.files["C:\\INNER.BAT"] = "echo on\r\necho inner\r\n";
+    m.files["C:\\OUTER.BAT"] = "@echo off\r\ncall inner\r\necho after\r\n";
+    m.run("outer");
+    // INNER's later line is echoed; OUTER's next line is not.
+    EXPECT_EQ(m.console, "\nC:\\>echo inner\ninner\nafter\n");
+}
+
+TEST(CommandBatch, SetKeepsTheBlanksOfNameAndValue) {
+    FakeMachine m;
+    m.environment.clear();
+    m.run("set B = x");
+    m.run("set  C=y ");
+    EXPECT_EQ(m.environment, (std::vector<std::string>{"B = x", "C=y "}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct FakeMachine {
 
     std::map<std::string, std::string> files; // full upper-case DOS path -> bytes
     std::map<std::string, Program> programs;  // full path -> what it does
+    std::set<std::string> directories;        // full upper-case DOS paths; roots are always there
     std::vector<std::string> ran;             // "PATH ARG ..." per run
     std::deque<int> keys;                     // bytes getch gives; -1 after them
     std::string console;
@@ -52,6 +54,11 @@ struct FakeMachine {
         s.current_directory = [this] { return cwd; };
         s.file_exists = [this](const std::string& path) {
             return files.count(full(path)) || programs.count(full(path));
+        };
+        s.directory_exists = [this](const std::string& path) {
+            std::string dir = full(path);
+            while (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+            return path.empty() || dir.size() <= 3 || directories.count(dir) > 0;
         };
         s.read_batch_line = [this](const std::string& path, long offset) {
             auto it = files.find(full(path));

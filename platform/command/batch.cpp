@@ -23,6 +23,17 @@ std::string label_of(const std::string& text) {
     return upper(label);
 }
 
+// The running batch ends: a CALLed one gives its caller back its ECHO state,
+// the last one leaves ECHO on.
+void pop_batch(Shell& shell) {
+    BatchFrame ended = std::move(shell.batches.back());
+    shell.batches.pop_back();
+    if (shell.batches.empty())
+        shell.echo = true;
+    else if (ended.called)
+        shell.echo = ended.caller_echo;
+}
+
 void end_all_batches(Shell& shell) {
     shell.batches.clear();
     shell.echo = true;
@@ -34,8 +45,10 @@ void run_batch_line(Shell& shell, const std::string& text) {
     bool hidden = line[0] == '@';
     if (hidden) line = trim_left(line.substr(1));
     if (line.empty()) return;
-    if (shell.echo && !hidden)
+    if (shell.echo && !hidden) {
+        say(shell, "\n"); // each echoed prompt stands after an empty line
         say_line(shell, expand_prompt(shell, env_get(shell, "PROMPT")) + line);
+    }
     execute_line(shell, line);
 }
 
@@ -47,10 +60,16 @@ void start_batch(Shell& shell, const std::string& path, const std::string& typed
     frame.path = path;
     frame.args.push_back(typed);
     frame.args.insert(frame.args.end(), args.begin(), args.end());
-    if (called || shell.batches.empty())
+    if (called || shell.batches.empty()) {
+        frame.called = called;
+        frame.caller_echo = shell.echo;
         shell.batches.push_back(std::move(frame));
-    else
+    } else {
+        // A chained batch takes the place of the running one, and its return.
+        frame.called = shell.batches.back().called;
+        frame.caller_echo = shell.batches.back().caller_echo;
         shell.batches.back() = std::move(frame);
+    }
 }
 
 void run_batches(Shell& shell) {
@@ -59,8 +78,7 @@ void run_batches(Shell& shell) {
         std::optional<BatchLine> line = shell.services.read_batch_line(top.path, top.offset);
         if (line && line->missing) say_line(shell, "Batch file missing");
         if (!line || line->missing) {
-            shell.batches.pop_back();
-            if (shell.batches.empty()) shell.echo = true;
+            pop_batch(shell);
             continue;
         }
         top.offset = line->next;
@@ -87,8 +105,7 @@ bool goto_label(Shell& shell, const std::string& label) {
         }
     }
     say_line(shell, "Label not found");
-    shell.batches.pop_back();
-    if (shell.batches.empty()) shell.echo = true;
+    pop_batch(shell);
     return false;
 }
 

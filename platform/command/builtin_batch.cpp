@@ -53,7 +53,7 @@ bool parse_condition(Shell& shell, const std::string& text, std::size_t& at, boo
     if (text::equal_ignoring_case(word, "EXIST")) {
         std::string path = next_token(text, at);
         if (path.empty()) return false;
-        holds = shell.services.file_exists(path);
+        holds = is_device_path(shell, path) || shell.services.file_exists(path);
     } else if (text::equal_ignoring_case(word, "ERRORLEVEL")) {
         int level = 0;
         if (!parse_number(next_token(text, at), level)) return false;
@@ -66,16 +66,15 @@ bool parse_condition(Shell& shell, const std::string& text, std::size_t& at, boo
     return true;
 }
 
-// Runs text as one command of its own (the rest of an IF, CALL's command).
-void run_text(Shell& shell, const std::string& text, bool called) {
+} // namespace
+
+void run_command_text(Shell& shell, const std::string& text, bool called) {
     Pipeline pipeline = parse_line(text);
     if (pipeline.commands.empty()) return;
     Simple command = pipeline.commands[0];
     unglue(command, builtin_names());
     execute_simple(shell, command, called);
 }
-
-} // namespace
 
 void cmd_echo(Shell& shell, const Simple& command) {
     if (command.glued) {
@@ -103,7 +102,7 @@ void cmd_if(Shell& shell, const Simple& command) {
         say_line(shell, "Syntax error");
         return;
     }
-    if (holds) run_text(shell, command.raw.substr(at), false);
+    if (holds) run_command_text(shell, command.raw.substr(at), false);
 }
 
 void cmd_goto(Shell& shell, const Simple& command) {
@@ -112,12 +111,12 @@ void cmd_goto(Shell& shell, const Simple& command) {
 }
 
 void cmd_call(Shell& shell, const Simple& command) {
-    run_text(shell, command.raw, true);
+    run_command_text(shell, command.raw, true);
 }
 
 void cmd_pause(Shell& shell, const Simple&) {
     say(shell, "Press any key to continue . . .");
-    wait_key(shell);
+    wait_answer_key(shell);
     say(shell, "\n");
 }
 

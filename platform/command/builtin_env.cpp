@@ -1,12 +1,16 @@
 // The environment and the shell itself: SET, PATH, PROMPT, VER, EXIT, CLS.
+#include <algorithm>
+
 #include "platform/command/builtins.h"
 #include "platform/dos_calls.h"
 
 namespace command {
 
 void cmd_set(Shell& shell, const Simple& command) {
-    std::string text = trimmed(command.raw);
-    if (text.empty()) {
+    // The name keeps its blanks ("SET A = B" names "A "), as DOS has it.
+    std::string text =
+        command.raw.substr(std::min(command.raw.find_first_not_of(" \t"), command.raw.size()));
+    if (trimmed(text).empty()) {
         if (shell.environment)
             for (const std::string& entry : *shell.environment) say_line(shell, entry);
         return;
@@ -16,7 +20,7 @@ void cmd_set(Shell& shell, const Simple& command) {
         say_line(shell, "Syntax error");
         return;
     }
-    env_set(shell, trimmed(text.substr(0, eq)), text.substr(eq + 1));
+    env_set(shell, text.substr(0, eq), text.substr(eq + 1));
 }
 
 void cmd_path(Shell& shell, const Simple& command) {

@@ -42,6 +42,20 @@ int on_critical_error(int, int ax, int, int) {
 
 } // namespace
 
+void device_not_ready(Shell& shell, const std::string& device, bool writing) {
+    Shell* before = prompting_shell;
+    prompting_shell = &shell;
+    // Nothing is ever attached: Retry asks again, the rest give up.
+    char answer = 'R';
+    while (answer == 'R') {
+        tell(std::string("\nNot ready ") + (writing ? "writing" : "reading") + " device " + device +
+             "\nAbort, Retry, Fail?");
+        answer = read_answer();
+    }
+    if (answer == 'A') shell.aborted = true;
+    prompting_shell = before;
+}
+
 void install_critical_handler(Shell& shell) {
     prompting_shell = &shell;
     dos::harderr(on_critical_error);

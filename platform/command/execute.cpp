@@ -1,11 +1,14 @@
 // One command line: its pipeline, redirections, and each command internal
 // or external. A pipe runs its stages one after another through an
 // unlinked temporary file, as DOS does.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cctype>
 
+#include "platform/command/builtins.h"
+#include "platform/command/devices.h"
 #include "platform/command/shell.h"
 
 namespace command {
@@ -37,14 +40,44 @@ int pipe_file() {
     return fd;
 }
 
-bool open_target(Shell& shell, const std::string& path, char mode, Descriptor& into) {
+// Where one redirection goes: a host descriptor, or the console itself.
+struct Target {
+    Descriptor file;
+    bool console = false; // CON: the keyboard or the screen, never a host file
+};
+
+bool open_target(Shell& shell, const std::string& path, char mode, Target& into) {
+    if (is_device_path(shell, path)) {
+        switch (device_of(path)) {
+        case Device::console: into.console = true; return true;
+        case Device::nul:
+            into.file =
+                Descriptor(::open("/dev/null", (mode == 'r' ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
+            return into.file.fd >= 0;
+        default: {
+            std::string name = upper(path.substr(place_of(path).size()));
+            device_not_ready(shell, name.substr(0, name.find_first_of(".:")), mode != 'r');
+            return false;
+        }
+        }
+    }
     int fd = shell.services.open_redirection(path, mode);
     if (fd >= 0) {
-        into = Descriptor(fd);
+        into.file = Descriptor(fd);
         return true;
     }
-    say_line(shell, mode == 'r' ? "File not found" : fd == -1 ? "Path not found" : "Access denied");
+    say_line(shell, mode == 'r' && fd == -1 ? "File not found"
+                    : fd == -1              ? "Path not found"
+                                            : "Access denied");
     return false;
+}
+
+// The descriptor a command uses: its own target, the console, or what the
+// line around it had.
+int chosen(const Target& target, const Descriptor& piped, int outer) {
+    if (target.console) return -1;
+    if (target.file.fd >= 0) return target.file.fd;
+    return piped.fd >= 0 ? piped.fd : outer;
 }
 
 bool is_drive_change(const std::string& name) {
@@ -73,13 +106,13 @@ void run_external(Shell& shell, const Simple& command, bool called) {
 
 // Runs each stage with its input and output; false when a file failed.
 bool run_stage(Shell& shell, Simple& command, Descriptor& input, Descriptor& output) {
-    if (!command.input.empty() && !open_target(shell, command.input, 'r', input)) return false;
+    Target in, out;
+    if (!command.input.empty() && !open_target(shell, command.input, 'r', in)) return false;
     if (!command.output.empty() &&
-        !open_target(shell, command.output, command.append ? 'a' : 'w', output))
+        !open_target(shell, command.output, command.append ? 'a' : 'w', out))
         return false;
     programs::Redirect saved = shell.redirect;
-    shell.redirect = {input.fd >= 0 ? input.fd : saved.input,
-                      output.fd >= 0 ? output.fd : saved.output};
+    shell.redirect = {chosen(in, input, saved.input), chosen(out, output, saved.output)};
     unglue(command, builtin_names());
     execute_simple(shell, command, false);
     shell.redirect = saved;

@@ -40,6 +40,33 @@ bool is_directory(const std::string& dos_path) {
     }
 }
 
+bool entry_exists(const std::string& dos_path) {
+    dospath::Path path;
+    if (!dospath::parse(dos_path.c_str(), path)) return false;
+    try {
+        return dospath::locate(path).found == dospath::Found::entry;
+    } catch (const critical::HardFail&) {
+        return false;
+    }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    dospath::Path first, second;
+    if (!dospath::parse(a.c_str(), first) || !dospath::parse(b.c_str(), second)) return false;
+    if (dospath::dos_text(first) == dospath::dos_text(second)) return true;
+    try {
+        dospath::Located one = dospath::locate(first), other = dospath::locate(second);
+        struct stat x {
+        }, y{};
+        // Two names of one host file (a link) are one file too.
+        return one.found == dospath::Found::entry && other.found == dospath::Found::entry &&
+               ::stat(one.host_path.c_str(), &x) == 0 && ::stat(other.host_path.c_str(), &y) == 0 &&
+               x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    } catch (const critical::HardFail&) {
+        return false;
+    }
+}
+
 std::vector<std::string> matching_names(const std::string& pattern, int attrib) {
     std::vector<std::string> names;
     dos::ffblk block{};
@@ -85,8 +112,9 @@ std::string apply_template(const std::string& name_template, const std::string& 
     std::string template_base, template_ext, base, ext;
     split_name(name_template, template_base, template_ext);
     split_name(name, base, ext);
-    std::string new_base = apply_part(template_base, base);
-    std::string new_ext = apply_part(template_ext, ext);
+    // The new name is an 8.3 name however long the template is.
+    std::string new_base = apply_part(template_base, base).substr(0, 8);
+    std::string new_ext = apply_part(template_ext, ext).substr(0, 3);
     return new_ext.empty() ? new_base : new_base + "." + new_ext;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
 #include "platform/dospath.h"
+#include "platform/handles.h"
 #include "platform/keyboard.h"
 
 namespace command {
@@ -62,37 +63,47 @@ std::string current_directory() {
     return dos::getcwd(text, sizeof text) ? text : "";
 }
 
-// NUL and CON: the DOS devices batch files redirect to.
-int device(const std::string& path, char mode) {
-    std::string name = upper(path.substr(0, path.find_first_of(".:")));
-    if (name == "NUL") return ::open("/dev/null", mode == 'r' ? O_RDONLY : O_WRONLY);
-    if (name == "CON") return ::dup(mode == 'r' ? 0 : 1);
-    return -3;
+// The host descriptor behind a machine handle, for a child or a write of
+// our own; the handle is closed. Blocking again: only regular files get here.
+int host_descriptor(int handle) {
+    handles::Handle* open = handles::find(handle);
+    int fd = open ? ::fcntl(open->fd, F_DUPFD_CLOEXEC, 0) : -1;
+    dos::close(handle);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
-int open_redirection(const std::string& path, char mode) {
-    if (int fd = device(path, mode); fd != -3) return fd < 0 ? -2 : fd;
+bool directory_on_the_way(const std::string& path, bool reading) {
     dospath::Path parsed;
-    if (!dospath::parse(path.c_str(), parsed)) return -1;
-    dospath::Located located;
+    if (!dospath::parse(path.c_str(), parsed)) return false;
     try {
-        located = dospath::locate(parsed);
+        dospath::Found found = dospath::locate(parsed).found;
+        return reading ? found == dospath::Found::entry : found != dospath::Found::missing_dir;
     } catch (const critical::HardFail&) {
-        return -2;
+        return true; // the drive failed: that is no missing directory
     }
-    struct stat info {};
-    if (mode == 'r') {
-        if (located.found != dospath::Found::entry) return -1;
-        if (::stat(located.host_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -2;
-        int fd = ::open(located.host_path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        return fd < 0 ? -2 : fd;
-    }
-    if (located.found == dospath::Found::missing_dir) return -1;
-    if (located.found == dospath::Found::entry &&
-        (::stat(located.host_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)))
-        return -2;
-    int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | (mode == 'a' ? O_APPEND : O_TRUNC);
-    int fd = ::open(located.host_path.c_str(), flags, 0666);
+}
+
+// Appending goes on at the end of the text: over a final byte 26, as DOS does.
+void append_after_text(int fd) {
+    off_t end = ::lseek(fd, 0, SEEK_END);
+    char last = 0;
+    if (end > 0 && ::pread(fd, &last, 1, end - 1) == 1 && last == 26)
+        ::lseek(fd, end - 1, SEEK_SET);
+}
+
+// By the rules of the machine's own open: an existing regular file (a link
+// to one followed) or a new file made with O_EXCL; a dangling link, FIFO,
+// socket or device is refused without blocking.
+int open_redirection(const std::string& path, char mode) {
+    if (!directory_on_the_way(path, mode == 'r')) return -1;
+    int flags = mode == 'r'   ? open_rdonly | open_binary
+                : mode == 'w' ? open_wronly | open_binary | open_creat | open_trunc
+                              : open_wronly | open_binary | open_creat;
+    int handle = dos::open(path.c_str(), flags);
+    if (handle < 0) return -2;
+    int fd = host_descriptor(handle);
+    if (fd >= 0 && mode == 'a') append_after_text(fd);
     return fd < 0 ? -2 : fd;
 }
 
@@ -109,6 +120,9 @@ Services machine_services() {
     services.run = programs::run;
     services.read_batch_line = read_batch_line;
     services.file_exists = file_exists;
+    services.directory_exists = [](const std::string& path) {
+        return path.empty() || is_directory(path);
+    };
     services.full_path = full_path;
     services.current_directory = current_directory;
     services.open_redirection = open_redirection;

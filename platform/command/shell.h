@@ -28,10 +28,13 @@ struct Services {
     // The line of a batch file starting at offset; none at its end.
     std::function<std::optional<BatchLine>(const std::string&, long)> read_batch_line;
     std::function<bool(const std::string&)> file_exists;      // a file (wildcards allowed)
+    std::function<bool(const std::string&)> directory_exists; // "" is the current one
     std::function<std::string(const std::string&)> full_path; // "C:\GAMES\X.BAT"
     std::function<std::string()> current_directory;           // "C:\GAMES"
     // A host descriptor for a redirection: mode 'r', 'w' (truncate) or 'a'.
-    // -1 when a directory on the way is missing, -2 when it cannot be opened.
+    // Only a regular file opens, or a new one; nothing blocks. -1 when a
+    // directory on the way (or the file to read) is missing, -2 when the
+    // target cannot be opened.
     std::function<int(const std::string&, char mode)> open_redirection;
 };
 
@@ -42,6 +45,8 @@ struct BatchFrame {
     std::string path;              // full DOS path
     long offset = 0;               // where the next line begins
     std::vector<std::string> args; // %0 .. %9
+    bool called = false;           // started by CALL: returns to its caller
+    bool caller_echo = true;       // the caller's ECHO state, back when it returns
 };
 
 struct Shell {
@@ -84,11 +89,26 @@ bool goto_label(Shell& shell, const std::string& label);
 std::optional<std::string> read_line(Shell& shell, bool& eof);
 // Waits for one key (both bytes of an extended key).
 void wait_key(Shell& shell);
+// An answer to a prompt: a line of the command's redirected input when it
+// has one (echoed), else of the keyboard. None at the end of input.
+std::optional<std::string> read_answer(Shell& shell);
+// Waits for a key, or takes one byte of the redirected input.
+void wait_answer_key(Shell& shell);
+// What is typed for COPY CON: lines ending in CR LF, up to Ctrl+Z or F6,
+// echoed on the console. None when cancelled with Ctrl+C.
+std::optional<std::string> read_console_text(Shell& shell);
+// A device with nothing attached (PRN, COM1, ...): the critical-error
+// question; Abort cancels the command and the batch, as for a drive.
+void device_not_ready(Shell& shell, const std::string& device, bool writing);
 
 // ---- Programs ----
 // The program file for a command name: the current directory, then PATH,
 // trying .COM, .EXE and .BAT; empty when none.
 std::string find_program(Shell& shell, const std::string& name);
+
+// ---- Devices ----
+// True when path names a device in an existing directory ("SUB\NUL").
+bool is_device_path(Shell& shell, const std::string& path);
 
 // ---- Internal commands ----
 using Builtin = void (*)(Shell&, const Simple&);

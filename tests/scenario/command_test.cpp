@@ -2,6 +2,10 @@
 // commands, host programs, the prompt, and critical errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 
@@ -99,7 +103,7 @@ TEST(CommandScenario, FileCommandsAndTheirMessages) {
             "type nope.txt\r\ncopy nope.txt out\r\n");
     m.write(m.drive('C') / "FIND.EXE", "#!/bin/sh\ngrep -c TXT\n", true);
     scenario::Result r = m.run("COMMAND.COM", {"/C", "t"});
-    EXPECT_EQ(r.out, "        2 file(s) copied\n"
+    EXPECT_EQ(r.out, "A.TXT\nB.TXT\n        2 file(s) copied\n" // a wildcard lists its files
                      "beta\n"
                      "Duplicate file name or file not found\n"
                      "1\n" // only C.TXT is left in OUT
@@ -137,6 +141,53 @@ TEST(CommandScenario, AbortAtTheCriticalErrorCancelsTheBatchNotTheShell) {
         << r.out;
     EXPECT_EQ(r.out.find("not reached"), std::string::npos);
     EXPECT_NE(r.out.find("shell goes on\n"), std::string::npos);
+}
+
+// Redirection opens its target as the machine's open does: a FIFO, a
+// dangling link or a link to a device is refused at once, never waited on
+// nor written through.
+TEST(CommandScenario, RedirectionNeverBlocksNorWritesOutsideTheDrive) {
+    Machine m;
+    m.keys("");
+    fs::path c = m.drive('C');
+    ASSERT_EQ(::mkfifo((c / "FIFO.TXT").c_str(), 0666), 0);
+    fs::path outside = m.root() / "outside.txt";
+    fs::create_symlink(outside, c / "OUT.TXT");
+    fs::create_symlink("/dev/null", c / "DEV.TXT");
+    // The host names as the batch spells them: another case would be a new file.
+    m.write(c / "T.BAT", "@echo off\r\necho x > FIFO.TXT\r\necho x >> OUT.TXT\r\n"
+                         "echo x > OUT.TXT\r\necho x > DEV.TXT\r\ntype x < FIFO.TXT\r\n"
+                         "echo done\r\n");
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "t"});
+    // Read, the FIFO is no DOS file at all: it is not found.
+    EXPECT_EQ(r.out, "Access denied\nAccess denied\nAccess denied\nAccess denied\n"
+                     "File not found\ndone\n")
+        << r.err;
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(fs::is_fifo(c / "FIFO.TXT"));
+    EXPECT_TRUE(fs::is_symlink(c / "DEV.TXT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(c), fs::directory_iterator()), 4);
+}
+
+TEST(CommandScenario, NulAndConOnAnotherDriveAreDevices) {
+    Machine m;
+    m.keys("");
+    fs::path d = m.map_drive('D');
+    m.write(d / "SUB" / "X.TXT", "x\r\n");
+    m.write(m.drive('C') / "T.BAT",
+            "@echo off\r\nd:\r\ncd sub\r\ncopy x.txt nul\r\ncopy x.txt con\r\n"
+            "echo to con > con\r\necho gone > d:\\sub\\nul.txt\r\ncopy x.txt c:nul\r\n"
+            "if exist d:\\sub\\nul echo sub is there\r\nif exist d:\\none\\nul echo wrong\r\n");
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "t"});
+    EXPECT_EQ(r.out, "        1 file(s) copied\nx\n        1 file(s) copied\nto con \n"
+                     "        1 file(s) copied\nsub is there\n")
+        << r.err;
+    std::vector<std::string> names;
+    for (const fs::path& top : {d, m.drive('C')})
+        for (const auto& entry : fs::recursive_directory_iterator(top))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"SUB", "T.BAT", "X.TXT"}));
 }
 
 } // namespace

@@ -1,0 +1,51 @@
+// DOS binaries through DOSBox: the machine's drives mounted at their letters,
+// the program run in the DOS current directory with its arguments and the
+// DOS environment, its exit code and output brought back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/programs.h"
+
+namespace dosbox {
+
+// Runs the DOS binary at host_path in DOSBox and waits. Its exit code (255
+// when it was stopped after the time limit of a run without a window), or -1
+// when nothing could start.
+int run(const std::string& host_path, const std::vector<std::string>& args,
+        programs::Redirect redirect);
+
+// ---- The run's files (dosbox_config.cpp) ----
+
+struct Mount {
+    char letter = 'C';
+    std::string host_dir;
+    bool floppy = false;
+};
+
+struct Plan {
+    std::vector<Mount> mounts;            // drives, views and the work folder
+    char work = 'W';                      // the letter of the run's own folder
+    std::vector<std::string> environment; // "NAME=VALUE"
+    char drive = 'C';                     // the current drive inside DOSBox
+    std::string directory;                // its current directory, "GAMES\OLD"
+    std::string program;                  // "C:\GAMES\PLAY.EXE"
+    std::vector<std::string> args;
+    bool capture_output = false; // standard output into OUT.TXT of the work folder
+    bool feed_input = false;     // standard input from IN.TXT of the work folder
+};
+
+// The DOSBox configuration: no sound, the mounts and RUN.BAT in autoexec.
+std::string config_text(const Plan& plan);
+// RUN.BAT: environment, directory, the program, and a ladder of IF
+// ERRORLEVEL lines writing its exit code into CODE.TXT (DOSBox itself
+// returns none).
+std::string batch_text(const Plan& plan);
+// The exit code CODE.TXT holds; -1 when it holds none.
+int exit_code_of(const std::string& code_text);
+// False for text a batch line cannot carry as it is (redirection and pipe
+// signs, line ends, a double quote in a mount path).
+bool batch_safe(const std::string& text);
+
+} // namespace dosbox
