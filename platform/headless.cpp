@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_calls.h"
+#include "platform/error_text.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/keyscript.h"
@@ -26,9 +27,7 @@ using machine::state;
 std::vector<keyscript::Item> script;
 
 [[noreturn]] void script_fault(int line, const std::string& fault) {
-    std::cerr << config.keys;
-    if (line > 0) std::cerr << ':' << line;
-    std::cerr << ": " << fault << std::endl;
+    std::cerr << error_text::located(config.keys, line, fault) << std::endl;
     dos::exit(2);
 }
 
