@@ -84,7 +84,8 @@ std::string real_path(const std::string& path) {
 }
 
 // The message speaks of another session only when a lock is really held.
-void take_machine_lock() {
+// Returns the lock's folder.
+std::string take_machine_lock() {
     std::string c_real = real_path(config.drives[2].host_dir);
     std::string dir = lock_directory();
     if (dir.empty()) refuse_start("No private folder for the machine lock");
@@ -92,7 +93,7 @@ void take_machine_lock() {
     lock_descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock_descriptor < 0)
         refuse_start("Cannot open the machine lock " + path + ": " + std::strerror(errno));
-    if (::flock(lock_descriptor, LOCK_EX | LOCK_NB) == 0) return;
+    if (::flock(lock_descriptor, LOCK_EX | LOCK_NB) == 0) return dir;
     if (errno != EWOULDBLOCK)
         refuse_start("Cannot take the machine lock " + path + ": " + std::strerror(errno));
     refuse_start("Another session of this machine is running (drive C: is " + c_real + ")");
@@ -112,17 +113,10 @@ bool join_session(const char* dir) {
 }
 
 void start_session() {
-    take_machine_lock();
+    std::string lock_dir = take_machine_lock();
     std::string base = env_or("XDG_RUNTIME_DIR", env_or("TMPDIR", "/tmp"));
-    sweep_dead_sessions(base);
-    std::string pattern = base + "/roamer-session-XXXXXX";
-    if (!::mkdtemp(pattern.data())) refuse_start("Cannot make a session directory in " + base);
-    session_lock_descriptor = create_session_lock(pattern);
-    if (session_lock_descriptor < 0) {
-        ::rmdir(pattern.c_str());
-        refuse_start("Cannot make the session lock in " + pattern);
-    }
-    session_directory = pattern;
+    session_directory = make_session_folder(base, lock_dir, session_lock_descriptor);
+    if (session_directory.empty()) refuse_start("Cannot make a session directory in " + base);
     session_owned = true;
     state = State();
     state.environment = config.environment;

@@ -1,7 +1,9 @@
 // The folders a session lives in. A session folder holds a lock file that
 // every live process of the session holds shared; a folder whose lock can be
-// taken exclusively belongs to no live process and may go. Only this user's
-// own folders, written by no one else, are ever used or removed.
+// taken exclusively belongs to no live process and may go. Folders are made
+// and swept under one lock per user, so a folder without its lock file is
+// one whose first process died while making it. Only this user's own
+// folders, written by no one else, are ever used or removed.
 #include "platform/session_folders.h"
 
 #include <dirent.h>
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -59,13 +62,15 @@ bool own_lock_file(int fd) {
            info.st_nlink > 0;
 }
 
-// The lock of a session folder, taken in the given mode without waiting.
+// The lock of a session folder, taken in the given mode without waiting;
+// -1 with errno ENOENT when the folder has none.
 int take_lock(int dir_fd, const char* dir_name, int mode) {
     std::string name = std::string(dir_name) + "/" + screen::lock_name;
     int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     if (!own_lock_file(fd) || ::flock(fd, mode | LOCK_NB) != 0) {
         ::close(fd);
+        errno = EWOULDBLOCK;
         return -1;
     }
     return fd;
@@ -80,10 +85,36 @@ void sweep_entry(int base_fd, const std::string& base, const char* name) {
     struct stat info;
     if (::fstatat(base_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !private_info(info)) return;
     int lock = take_lock(base_fd, name, LOCK_EX);
-    if (lock < 0) return;
+    // Without a lock: its first process died before it made one.
+    if (lock < 0 && errno != ENOENT) return;
     std::error_code ignored;
     std::filesystem::remove_all(base + "/" + name, ignored);
-    ::close(lock);
+    if (lock >= 0) ::close(lock);
+}
+
+void sweep_dead_sessions(const std::string& base) {
+    DIR* listing = ::opendir(base.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing))
+        if (session_name(entry->d_name)) sweep_entry(::dirfd(listing), base, entry->d_name);
+    ::closedir(listing);
+}
+
+int create_session_lock(const std::string& dir) {
+    int fd =
+        ::open(lock_path(dir).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_SH) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// Held while a session sweeps and makes its folder; one per user.
+int take_sweep_lock(const std::string& lock_dir) {
+    std::string path = lock_dir + "/roamer-sessions.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
 }
 
 std::string real_path(const std::string& path) {
@@ -125,29 +156,22 @@ bool joinable_session(const char* dir) {
            ::access((std::string(dir) + "/state").c_str(), R_OK) == 0;
 }
 
-int create_session_lock(const std::string& dir) {
-    // Held under another name first: a sweep never sees it unheld.
-    std::string fresh = dir + "/" + screen::lock_name + ".new";
-    int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_SH) != 0 || ::rename(fresh.c_str(), lock_path(dir).c_str()) != 0) {
-        ::unlink(fresh.c_str());
-        ::close(fd);
-        return -1;
+std::string make_session_folder(const std::string& base, const std::string& lock_dir, int& lock) {
+    int sweep_lock = take_sweep_lock(lock_dir);
+    if (sweep_lock < 0) return "";
+    sweep_dead_sessions(base);
+    std::string dir = base + "/" + session_prefix + "XXXXXX";
+    lock = ::mkdtemp(dir.data()) ? create_session_lock(dir) : -1;
+    if (lock < 0) {
+        ::rmdir(dir.c_str());
+        dir.clear();
     }
-    return fd;
+    ::close(sweep_lock);
+    return dir;
 }
 
 int hold_session_lock(const std::string& dir) {
     return take_lock(AT_FDCWD, dir.c_str(), LOCK_SH);
-}
-
-void sweep_dead_sessions(const std::string& base) {
-    DIR* listing = ::opendir(base.c_str());
-    if (!listing) return;
-    while (const dirent* entry = ::readdir(listing))
-        if (session_name(entry->d_name)) sweep_entry(::dirfd(listing), base, entry->d_name);
-    ::closedir(listing);
 }
 
 std::string lock_directory() {

@@ -12,15 +12,15 @@ bool private_directory(const std::string& path);
 // ROAMER_SESSION names a session to join: a private folder with a state file.
 bool joinable_session(const char* dir);
 
-// Makes the lock of a session folder just made, held shared from before
-// anyone can see it; the descriptor, or -1.
-int create_session_lock(const std::string& dir);
+// Removes this user's dead session folders in base and makes a new one
+// there, its lock held shared (the descriptor in lock). Both happen under
+// the user's sweep lock in lock_dir, so no sweep meets a folder whose lock
+// is still being made: a session folder without a lock is a dead one.
+// Foreign, live and other folders stay. "" when no folder could be made.
+std::string make_session_folder(const std::string& base, const std::string& lock_dir, int& lock);
 // Holds the lock of a session being joined shared; the descriptor, or -1
 // when the session is dead or being removed.
 int hold_session_lock(const std::string& dir);
-// Removes this user's session folders in base whose lock nobody holds;
-// foreign, live and unlocked folders and every other entry stay.
-void sweep_dead_sessions(const std::string& base);
 
 // The folder for the machine lock: the runtime directory, else the state
 // directory, else one in the temporary directory; the first that lies

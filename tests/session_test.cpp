@@ -406,7 +406,7 @@ TEST_F(Session, ANewSessionRemovesOnlyTheDeadSessionsOfItsUser) {
     fs::create_directory_symlink(elsewhere, run / "roamer-session-link01");
     int live_lock = ::open((live / "lock").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(live_lock, LOCK_SH), 0);
-    std::vector<fs::path> kept = {live, unlocked, loose, other_name, elsewhere / "lock"};
+    std::vector<fs::path> kept = {live, loose, other_name, elsewhere / "lock"};
     if (::geteuid() == 0) {
         fs::path foreign = session_folder(run, "roamer-session-other1", true);
         ::chown(foreign.c_str(), 65534, 65534);
@@ -414,6 +414,7 @@ TEST_F(Session, ANewSessionRemovesOnlyTheDeadSessionsOfItsUser) {
     }
     machine::session_open();
     EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(unlocked)) << "its first process died before it made its lock";
     for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::is_symlink(run / "roamer-session-link01"));
     // The new session's own lock is held for as long as it runs.

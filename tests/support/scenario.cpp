@@ -20,8 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -33,7 +35,7 @@ namespace {
 
 // Long enough for the sanitizer build on a busy machine; a run that takes
 // this long is hung, not slow.
-constexpr auto run_timeout = std::chrono::seconds(90);
+constexpr std::chrono::milliseconds run_timeout = std::chrono::seconds(90);
 
 [[noreturn]] void fail(const std::string& what) {
     throw std::runtime_error("scenario: " + what);
@@ -127,8 +129,8 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
 }
 
 // Reads both pipes to their end or until the deadline; false on timeout.
-bool collect(int out_fd, int err_fd, Result& result) {
-    auto deadline = std::chrono::steady_clock::now() + run_timeout;
+bool collect(int out_fd, int err_fd, Result& result, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_count = 2;
@@ -159,6 +161,34 @@ int wait_status(pid_t pid) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+// Whether a process of the group is still there and not yet a zombie (one
+// that has closed its files, locks included).
+bool group_alive(pid_t group) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::size_t name_end = text.rfind(')');
+        if (name_end == std::string::npos) continue;
+        std::istringstream fields(text.substr(name_end + 1));
+        char state = 0;
+        long parent = 0, process_group = 0;
+        fields >> state >> parent >> process_group;
+        if (process_group == group && state != 'Z') return true;
+    }
+    return false;
+}
+
+// SIGKILL ends a process some time after it is sent: wait until the whole
+// group is gone, so that nothing it held is still held.
+void wait_until_gone(pid_t group) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (group_alive(group) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace
@@ -271,6 +301,17 @@ void Machine::write_machine_file() const {
 
 Result Machine::run(const std::string& program, const std::vector<std::string>& args,
                     const fs::path& host_cwd) {
+    return run_until(run_timeout, true, program, args, host_cwd);
+}
+
+Result Machine::run_killed_after(std::chrono::milliseconds after, const std::string& program,
+                                 const std::vector<std::string>& args, const fs::path& host_cwd) {
+    return run_until(after, false, program, args, host_cwd);
+}
+
+Result Machine::run_until(std::chrono::milliseconds limit, bool limit_is_a_hang,
+                          const std::string& program, const std::vector<std::string>& args,
+                          const fs::path& host_cwd) {
     write_machine_file();
     fs::path path =
         program.find('/') == std::string::npos ? fs::path(ROAMER_DIR) / program : fs::path(program);
@@ -292,16 +333,19 @@ Result Machine::run(const std::string& program, const std::vector<std::string>& 
     ::close(err_pipe[1]);
 
     Result result;
-    bool finished = collect(out_pipe[0], err_pipe[0], result);
+    bool finished = collect(out_pipe[0], err_pipe[0], result, limit);
     if (!finished) {
         ::kill(-pid, SIGKILL);
-        ADD_FAILURE() << program << " did not end within " << run_timeout.count()
-                      << " s and was killed; stderr so far:\n"
-                      << result.err;
+        if (limit_is_a_hang)
+            ADD_FAILURE() << program << " did not end within "
+                          << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
+                          << " s and was killed; stderr so far:\n"
+                          << result.err;
     }
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
     result.exit_code = wait_status(pid);
+    if (!finished) wait_until_gone(pid);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // file, a key script, and the real binaries run headless on it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,11 @@ class Machine {
     // session, ROAMER_MACHINE pointing at this machine's file.
     Result run(const std::string& program, const std::vector<std::string>& args = {},
                const std::filesystem::path& host_cwd = {});
+    // The same run, with every process it started killed by SIGKILL after
+    // the time given unless it ended before (exit code 128 + 9 then).
+    Result run_killed_after(std::chrono::milliseconds after, const std::string& program,
+                            const std::vector<std::string>& args = {},
+                            const std::filesystem::path& host_cwd = {});
 
     Snap snap(const std::string& name) const; // root/snaps/<name>
     std::string trace() const;                // the trace file's text
@@ -61,6 +67,9 @@ class Machine {
 
   private:
     void write_machine_file() const;
+    Result run_until(std::chrono::milliseconds limit, bool limit_is_a_hang,
+                     const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& host_cwd);
     std::filesystem::path root_;
     std::vector<std::string> drive_lines_;
     std::vector<std::pair<std::string, std::string>> extra_;
