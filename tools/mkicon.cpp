@@ -84,7 +84,8 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) return fail("usage: mkicon <snap.png> <x> <y> <width> <height> <size> <out.png>");
+    if (argc != 8)
+        return fail("usage: mkicon <snap.png> <x> <y> <width> <height> <size> <out.png>");
     Image snap;
     if (!read_rgba(argv[1], snap)) return fail(std::string("cannot read ") + argv[1]);
     Piece piece{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
