@@ -97,11 +97,21 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "full-screen graphical DOS file launcher
-ROAMER shows the current directory on a 640x350, 16-colour screen, five
+# The synopsis is the project's description; this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ROAMER shows the current directory on a 640x350, 16-colour screen, five
 columns of twenty names, and lets you move a highlight bar, change drive
 and filter, read text files, shell out to DOS and launch programs.
 It runs inside a small DOS-compatible machine of its own: drives mapped
 to host folders, 8.3 names, DOS attributes and its own command processor,
 all in one window.")
 include(CPack)
+
+# The install tree and the package, checked from an optimised build (the
+# sanitizer builds are for the programs' own tests).
+if(BUILD_TESTING AND NOT ROAMER_SANITIZE)
+  foreach(check check-install check-deb)
+    add_test(NAME package_${check}
+      COMMAND "${CMAKE_SOURCE_DIR}/tests/package/${check}" "${CMAKE_BINARY_DIR}" "${PROJECT_VERSION}")
+    set_tests_properties(package_${check} PROPERTIES LABELS package)
+  endforeach()
+endif()
