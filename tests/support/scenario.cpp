@@ -279,7 +279,10 @@ void Machine::write_machine_file() const {
         {"video", {"backend = headless"}},
         {"headless", {"keys = script.keys", "snapdir = snaps", "trace = trace.log"}},
     };
-    for (const auto& [name, line] : extra_) {
+    // Named copies, not a structured binding: clang 14 cannot capture one.
+    for (const auto& extra : extra_) {
+        const std::string& name = extra.first;
+        const std::string& line = extra.second;
         auto found = std::find_if(sections.begin(), sections.end(),
                                   [&](const Section& s) { return name == s.name; });
         if (found == sections.end()) found = sections.insert(sections.end(), {name.c_str(), {}});
