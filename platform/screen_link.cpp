@@ -48,7 +48,8 @@ std::int64_t monotonic_ms() {
 std::string screen_program() {
     const char* chosen = std::getenv("ROAMER_SCREEN");
     if (chosen && *chosen) return chosen;
-    return ROAMER_SCREEN_PATH;
+    if (::access(ROAMER_SCREEN_PATH, X_OK) == 0) return ROAMER_SCREEN_PATH;
+    return ROAMER_INSTALLED_SCREEN_PATH;
 }
 
 sockaddr_un socket_address() {

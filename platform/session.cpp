@@ -103,7 +103,8 @@ bool join_session(const char* dir) {
     if (!dir || !*dir || !private_directory(dir)) return false;
     State joined;
     if (!read_state_file(std::string(dir) + "/state", joined)) return false;
-    if (!screen::attach(dir, false)) return false;
+    // A session made by hand (the key storm makes one) has no screen yet.
+    if (!screen::attach(dir, false) && !screen::attach(dir, true)) return false;
     session_lock_descriptor = hold_session_lock(dir);
     if (session_lock_descriptor < 0) return false;
     session_directory = dir;
