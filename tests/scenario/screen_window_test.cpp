@@ -352,6 +352,18 @@ TEST_F(ScreenWindowTest, AGraphicsOnlyWindowOpensFullScreenAndKeepsItsWindowedPl
     EXPECT_EQ(state.y, 120);
 }
 
+TEST_F(ScreenWindowTest, NoRealVideoDriverFailsWithTheReason) {
+    pid = session->start(*display, {}, {"SDL_VIDEODRIVER=dummy"});
+    program = session->connect();
+    EXPECT_EQ(screen_test::next_message(program, 30s), screen::msg_failed) << session->log();
+    EXPECT_EQ(screen_test::next_message(program, 5s), -1);
+    EXPECT_TRUE(desktop::wait_exit(pid, 5s));
+    screen::Locked lock(session->memory());
+    EXPECT_EQ(session->memory().window.status, screen::WindowStatus::failed);
+    EXPECT_NE(std::string(session->memory().window.failure).find("dummy"), std::string::npos)
+        << session->memory().window.failure;
+}
+
 TEST_F(ScreenWindowTest, AltEnterFillsTheScreenWithoutAWindowManager) {
     ASSERT_NO_FATAL_FAILURE(start({"--aspect", "square"}));
     // Centred on 1024x768: (1024 - 640) / 2 = 192, (768 - 350) / 2 = 209.

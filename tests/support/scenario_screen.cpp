@@ -82,11 +82,13 @@ Session::~Session() {
 }
 
 pid_t Session::start(const desktop::VirtualDisplay& display,
-                     const std::vector<std::string>& options) {
+                     const std::vector<std::string>& options,
+                     const std::vector<std::string>& extra_environment) {
     std::vector<std::string> words{ROAMER_SCREEN_PATH, "--session", dir_.string(), "--watch",
                                    std::to_string(watched_)};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<std::string> env = environment_for(display);
+    env.insert(env.end(), extra_environment.begin(), extra_environment.end());
     std::vector<char*> argv = pointers(words), envp = pointers(env);
     std::string log = (dir_ / "screen.log").string();
     screen_ = ::fork();

@@ -22,8 +22,10 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // roamer-screen on display with the line's options after --session and --watch.
-    pid_t start(const desktop::VirtualDisplay& display, const std::vector<std::string>& options);
+    // roamer-screen on display with the line's options after --session and
+    // --watch, and extra variables in its environment.
+    pid_t start(const desktop::VirtualDisplay& display, const std::vector<std::string>& options,
+                const std::vector<std::string>& extra_environment = {});
     pid_t screen_pid() const { return screen_; }
     // A program's connection; its first byte is left unread.
     int connect();
