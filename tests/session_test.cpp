@@ -185,12 +185,14 @@ TEST_F(Session, AChildsChangesReachTheParentButNotItsEnvironment) {
     machine::session_open();
     machine::state.environment.push_back("MINE=parent");
     machine::session_save();
+    keyboard::push('x'); // typed ahead before the child starts: its flush drops it for all
     int code = in_child([] {
         machine::state = State(); // nothing of the parent's memory: all from the file
         machine::session_open();
         bool inherited = machine::state.environment.back() == "MINE=parent";
         machine::state.cwd[2] = "GAMES";
         keyboard::set_caps_lock(true);
+        dos::bdos(0x0C, 0, 0);
         keyboard::push(0x1C0D); // typed while the child ends: the parent reads it
         machine::state.environment.push_back("CHILD=set");
         machine::session_close();
