@@ -86,7 +86,9 @@ class ScreenWindowTest : public ::testing::Test {
     void start(const std::vector<std::string>& options) {
         pid = session->start(*display, options);
         program = session->connect();
-        ASSERT_EQ(screen_test::next_message(program, 30s), screen::msg_ready) << session->log();
+        ASSERT_EQ(screen_test::next_message(program, 30s), screen::msg_ready)
+            << session->memory().window.failure << "\n"
+            << session->log();
         {
             screen::Locked lock(session->memory());
             EXPECT_EQ(session->memory().window.status, screen::WindowStatus::ready);
