@@ -3,8 +3,6 @@
 // one, and from the terminal otherwise.
 #include "platform/keyboard.h"
 
-#include <ctime>
-
 #include "platform/dos_calls.h"
 #include "platform/headless.h"
 #include "platform/screen_link.h"
@@ -35,12 +33,6 @@ Source key_source() {
     if (config.headless) return Source::script;
     if (screen_link::has_window()) return Source::window;
     return Source::terminal;
-}
-
-std::int64_t monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 // After the window is closed every key read is the next quit key.
@@ -96,6 +88,14 @@ bool wait_for_key(Source source) {
     return true;
 }
 
+// The buffer is a queue: the oldest key leaves, the rest move up.
+machine::BiosKey pop_oldest(screen::Keys& keys) {
+    machine::BiosKey key = keys.keys[0];
+    --keys.count;
+    for (std::size_t i = 0; i < keys.count; ++i) keys.keys[i] = keys.keys[i + 1];
+    return key;
+}
+
 // The next byte: a pending scan byte, else the oldest key's ascii byte
 // (0 for an extended key, whose scan byte comes next).
 int take_byte() {
@@ -106,9 +106,7 @@ int take_byte() {
         keys.pending_scan = -1;
         return scan;
     }
-    machine::BiosKey key = keys.keys[0];
-    --keys.count;
-    for (std::size_t i = 0; i < keys.count; ++i) keys.keys[i] = keys.keys[i + 1];
+    machine::BiosKey key = pop_oldest(keys);
     int ascii = key & 0xFF;
     if (ascii == 0) keys.pending_scan = static_cast<std::int16_t>(key >> 8);
     return ascii;
@@ -133,10 +131,7 @@ std::optional<machine::BiosKey> take() {
     screen::Locked locked(memory());
     screen::Keys& keys = memory().keys;
     if (keys.count == 0) return std::nullopt;
-    machine::BiosKey key = keys.keys[0];
-    --keys.count;
-    for (std::size_t i = 0; i < keys.count; ++i) keys.keys[i] = keys.keys[i + 1];
-    return key;
+    return pop_oldest(keys);
 }
 
 void flush() {
@@ -164,7 +159,7 @@ bool window_closed() {
 
 bool quit_overdue() {
     const screen::WindowState& window = memory().window;
-    return window.closed && monotonic_ms() - window.closed_at_ms >= screen::quit_grace_ms;
+    return window.closed && screen::monotonic_ms() - window.closed_at_ms >= screen::quit_grace_ms;
 }
 
 void end_if_overdue() {

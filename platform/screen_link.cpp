@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -37,12 +36,6 @@ bool graphics_window_open = false; // console = terminal: initgraph opened one
 
 std::string socket_path() {
     return machine::session_dir() + "/" + screen::socket_name;
-}
-
-std::int64_t monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 std::string screen_program() {
@@ -267,7 +260,7 @@ void mark_closed() {
     screen::Locked locked(memory);
     if (memory.window.closed) return;
     memory.window.closed = true;
-    memory.window.closed_at_ms = monotonic_ms();
+    memory.window.closed_at_ms = screen::monotonic_ms();
     memory.keys.count = 0;
     memory.keys.pending_scan = -1;
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "platform/bgi_format.h"
 #include "platform/screen_protocol.h"
@@ -106,6 +107,12 @@ Locked::Locked(Shared& memory) : memory_(memory) {
 
 Locked::~Locked() {
     pthread_mutex_unlock(&memory_.lock);
+}
+
+std::int64_t monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 bool note_change(Shared& memory) {

@@ -98,6 +98,10 @@ class Locked {
     Shared& memory_;
 };
 
+// Milliseconds of CLOCK_MONOTONIC: the clock of WindowState::closed_at_ms,
+// shared by the programs and the screen.
+std::int64_t monotonic_ms();
+
 // A change to what is on view: bumps the generation and marks it unseen.
 // True when this is the first unseen change (the caller wakes the screen).
 bool note_change(Shared& memory);

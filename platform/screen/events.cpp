@@ -72,7 +72,7 @@ void close_window(Screen& screen) {
     if (screen.arguments.graphics_only) remember_place(screen);
     SDL_HideWindow(screen.window);
     screen.closed = true;
-    screen.closed_at_ms = now_ms();
+    screen.closed_at_ms = screen::monotonic_ms();
     {
         screen::Locked lock(*screen.memory);
         screen.memory->window.closed = true;
@@ -91,7 +91,7 @@ void end_of_session(Screen& screen) {
     }
     if (screen.closed || screen.memory->mode != screen::Mode::text) end_now();
     screen.ending = true;
-    screen.end_at_ms = now_ms() + screen::farewell_ms;
+    screen.end_at_ms = screen::monotonic_ms() + screen::farewell_ms;
 }
 
 void on_message(Screen& screen, Message message) {
@@ -130,7 +130,7 @@ void handle(Screen& screen, const SDL_Event& event) {
 
 // The timed things: the second wake-up after closing, the farewell's end.
 long ms_until_timer(Screen& screen) {
-    std::int64_t now = now_ms();
+    std::int64_t now = screen::monotonic_ms();
     if (screen.ending) {
         if (now >= screen.end_at_ms) end_now();
         return static_cast<long>(screen.end_at_ms - now);

@@ -21,12 +21,6 @@ namespace screen_process {
 
 Screen current;
 
-std::int64_t now_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
-
 namespace {
 
 // Held shared for the whole life: the session is not over while it shows.

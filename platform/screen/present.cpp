@@ -65,7 +65,7 @@ void copy_picture(Screen& screen) {
         fill_texture(screen, &memory.pages[memory.visual_page & 1][0][0], colours);
         return;
     }
-    screen.shown_phase = phase_at(now_ms());
+    screen.shown_phase = phase_at(screen::monotonic_ms());
     text_font::render(memory.text, screen.shown_phase, &text_picture[0][0]);
     fill_texture(screen, &text_picture[0][0], colours);
 }
@@ -77,7 +77,7 @@ bool picture_pending(const Screen& screen) {
     if (screen.needs_present ||
         screen.shown_generation != screen.memory->generation.load(std::memory_order_acquire))
         return true;
-    return blinking(screen) && !same_phase(screen.shown_phase, phase_at(now_ms()));
+    return blinking(screen) && !same_phase(screen.shown_phase, phase_at(screen::monotonic_ms()));
 }
 
 void present(Screen& screen) {
@@ -95,11 +95,11 @@ void present(Screen& screen) {
     SDL_RenderPresent(screen.renderer);
     screen.shown_generation = generation;
     screen.needs_present = false;
-    screen.last_present_ms = now_ms();
+    screen.last_present_ms = screen::monotonic_ms();
 }
 
 long ms_until_next_show(const Screen& screen) {
-    std::int64_t now = now_ms();
+    std::int64_t now = screen::monotonic_ms();
     if (picture_pending(screen))
         return static_cast<long>(
             std::max<std::int64_t>(0, screen.last_present_ms + screen.frame_ms - now));
@@ -109,7 +109,8 @@ long ms_until_next_show(const Screen& screen) {
 }
 
 void present_if_due(Screen& screen) {
-    if (picture_pending(screen) && now_ms() - screen.last_present_ms >= screen.frame_ms)
+    if (picture_pending(screen) &&
+        screen::monotonic_ms() - screen.last_present_ms >= screen.frame_ms)
         present(screen);
 }
 

@@ -46,7 +46,4 @@ struct Screen {
 
 extern Screen current;
 
-// CLOCK_MONOTONIC milliseconds, as the programs count them.
-std::int64_t now_ms();
-
 } // namespace screen_process
