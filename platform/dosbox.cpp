@@ -80,8 +80,9 @@ std::optional<Place> place_of_host(const std::string& host_dir) {
     for (const fs::path& part : relative) {
         if (part == ".") continue;
         const names::Directory* dir = names::read_directory(parent, best.dos_dir.empty());
+        if (!dir) return std::nullopt;
         const names::Entry* found = nullptr;
-        for (const names::Entry& entry : dir ? dir->entries : std::vector<names::Entry>{})
+        for (const names::Entry& entry : dir->entries)
             if (entry.host_name == part.string()) found = &entry;
         if (!found) return std::nullopt;
         best.plain = best.plain && own_name(*found);
@@ -264,8 +265,9 @@ bool place_in(Plan& plan, const Place& place, const fs::path& view, std::vector<
 std::string dos_program_text(const Place& program_place, const std::string& host_path) {
     const names::Directory* dir =
         names::read_directory(program_place.host_dir, program_place.dos_dir.empty());
+    if (!dir) return "";
     std::string leaf = fs::path(host_path).filename().string();
-    for (const names::Entry& entry : dir ? dir->entries : std::vector<names::Entry>{})
+    for (const names::Entry& entry : dir->entries)
         if (entry.host_name == leaf) return entry.dos_name;
     return "";
 }
