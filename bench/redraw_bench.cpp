@@ -52,7 +52,7 @@ void BM_MemsetBothPages(benchmark::State& state) {
     start_screen();
     int value = 0;
     for (auto _ : state) {
-        std::memset(gfx::internal::screen.pages, value++ & 15, sizeof gfx::internal::screen.pages);
+        std::memset(gfx::internal::pages(), value++ & 15, 2 * sizeof(gfx::internal::Page));
         benchmark::ClobberMemory();
     }
 }
@@ -71,7 +71,7 @@ void BM_RedrawToMemsetRatio(benchmark::State& state) {
         }
         const Clock::time_point t1 = Clock::now();
         for (int i = 0; i < rounds; ++i) {
-            std::memset(gfx::internal::screen.pages, i & 15, sizeof gfx::internal::screen.pages);
+            std::memset(gfx::internal::pages(), i & 15, 2 * sizeof(gfx::internal::Page));
             benchmark::ClobberMemory();
         }
         const Clock::time_point t2 = Clock::now();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "control/settings.h"
+#include "control/spare_file.h"
 #include "control/startup.h"
 #include "platform/dos.h"
 
@@ -44,20 +45,6 @@ bool write_launcher_lines(std::FILE* stream, char drive, int mode) {
 // the command processor saved.
 constexpr char spare_name[] = "x:\\roamer.$$$";
 
-// O_CREAT keeps what a leftover spare holds, so it goes first.
-bool write_spare(const char* spare_path, char drive, int mode) {
-    dos::chmod(spare_path, dos::S_IWRITE);
-    dos::unlink(spare_path);
-    int handle = dos::open(spare_path, dos::O_CREAT);
-    std::FILE* stream = handle < 0 ? nullptr : dos::fdopen(handle, "w");
-    if (stream == nullptr) {
-        if (handle >= 0) dos::close(handle);
-        return false;
-    }
-    bool written = write_launcher_lines(stream, drive, mode);
-    return std::fclose(stream) == 0 && written;
-}
-
 // Install must not claim a launcher it could not write.
 [[noreturn]] void report_launcher_not_written() {
     dos::clrscr();
@@ -82,9 +69,9 @@ void write_launcher_batch(int mode) {
     char spare_path[sizeof spare_name];
     std::memcpy(spare_path, spare_name, sizeof spare_name);
     spare_path[0] = launcher_path[0];
-    bool written = write_spare(spare_path, launcher_path[0], mode) &&
-                   dos::rename(spare_path, launcher_path) == 0;
-    if (!written) dos::unlink(spare_path);
+    std::FILE* spare = open_fresh_spare(spare_path, false);
+    bool written = spare && write_launcher_lines(spare, launcher_path[0], mode);
+    written = put_spare_in_place(spare, written, spare_path, launcher_path, 0);
     dos::chmod(launcher_path, dos::S_IWRITE);
     if (mode == launcher_install && !written) report_launcher_not_written();
     if (mode == launcher_install) report_installed();

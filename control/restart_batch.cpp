@@ -6,6 +6,7 @@
 #include "browser/catalogue.h"
 #include "browser/screen.h"
 #include "control/settings.h"
+#include "control/spare_file.h"
 #include "diskerror/disk_error.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
@@ -44,24 +45,8 @@ bool write_lines(std::FILE* stream, const char* kind) {
     return std::ferror(stream) == 0;
 }
 
-// O_CREAT keeps what an existing file holds, so a leftover of that name
-// must be gone first.
-bool write_temporary(const char* path, const char* kind) {
-    if (dos::chmod(path, dos::S_IWRITE) == 0 && dos::unlink(path) != 0) return false;
-    int handle = dos::open(path, dos::O_CREAT);
-    if (handle < 0) return false;
-    std::FILE* stream = dos::fdopen(handle, "w");
-    if (stream == nullptr) {
-        dos::close(handle);
-        return false;
-    }
-    bool written = write_lines(stream, kind);
-    return std::fclose(stream) == 0 && written;
-}
-
 // Nothing is under way: the user is back in the browser of this directory.
-void abandon(const char* temporary) {
-    dos::unlink(temporary);
+void abandon() {
     build_catalogue();
     redraw_browser(0, 0, 0);
 }
@@ -77,8 +62,10 @@ void write_restart_batch(const char* kind) {
     std::memcpy(temporary_path, temporary_name, sizeof temporary_name);
     restart_path[0] = temporary_path[0] = static_cast<char>('c' + settings.settings_drive);
     dos::unlink(restart_path);
-    if (!write_temporary(temporary_path, kind) || dos::rename(temporary_path, restart_path) != 0) {
-        abandon(temporary_path);
+    std::FILE* spare = open_fresh_spare(temporary_path, false);
+    bool written = spare && write_lines(spare, kind);
+    if (!put_spare_in_place(spare, written, temporary_path, restart_path, 0)) {
+        abandon();
         return;
     }
     dos::chmod(restart_path, dos::S_IWRITE);

@@ -1,5 +1,7 @@
 #include "control/settings.h"
 
+#include "control/spare_file.h"
+
 #include <cstring>
 
 Settings settings;
@@ -93,25 +95,12 @@ bool copy_old_file(std::FILE* spare) {
     return copied && std::fseek(spare, 0, SEEK_SET) == 0;
 }
 
-// O_CREAT keeps what a leftover spare holds, so it goes first.
-std::FILE* create_spare(const char* spare_path) {
-    dos::chmod(spare_path, dos::S_IWRITE);
-    dos::unlink(spare_path);
-    int handle = dos::open(spare_path, dos::O_CREAT | dos::O_BINARY);
-    std::FILE* spare = handle < 0 ? nullptr : dos::fdopen(handle, "w");
-    if (spare == nullptr && handle >= 0) dos::close(handle);
-    return spare;
-}
-
-bool write_spare(const char* spare_path, int with_colours, bool exists) {
-    std::FILE* spare = create_spare(spare_path);
-    if (spare == nullptr) return false;
-    bool written = !exists || copy_old_file(spare);
-    if (written) {
-        write_settings_to(spare, with_colours, !exists);
-        written = std::ferror(spare) == 0;
-    }
-    return std::fclose(spare) == 0 && written;
+// A spare that was made but not written whole is still handed on, so that
+// it is removed and the failure reported in one place.
+bool fill_spare(std::FILE* spare, int with_colours, bool exists) {
+    if (spare == nullptr || (exists && !copy_old_file(spare))) return false;
+    write_settings_to(spare, with_colours, !exists);
+    return std::ferror(spare) == 0;
 }
 
 } // namespace
@@ -162,10 +151,10 @@ void write_settings(int with_colours) {
     char spare_path[sizeof spare_name];
     std::memcpy(spare_path, spare_name, sizeof spare_name);
     spare_path[0] = settings_path[0];
+    std::FILE* spare = open_fresh_spare(spare_path, true);
+    bool written = fill_spare(spare, with_colours, exists);
     // Hidden before the rename, so the file in place is never seen without it.
-    bool written = write_spare(spare_path, with_colours, exists) &&
-                   dos::_chmod(spare_path, 1, dos::FA_HIDDEN) >= 0;
-    if (!written || dos::rename(spare_path, settings_path) != 0) dos::unlink(spare_path);
+    put_spare_in_place(spare, written, spare_path, settings_path, dos::FA_HIDDEN);
     dos::chmod(settings_path, dos::S_IWRITE);
     dos::_chmod(settings_path, 1, dos::FA_HIDDEN);
 }

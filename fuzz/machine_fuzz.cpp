@@ -1,5 +1,6 @@
 // The machine file over any text: either one fault with a line in the file,
-// or a machine whose drives, paths and values are all in range.
+// or a machine whose drives, paths and values are all in range; a file with
+// a NUL byte is always a fault.
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -62,10 +63,16 @@ void check_machine(const machine::Config& config) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    // A NUL would cut its value: such a file is a fault on that line or before.
+    std::size_t nul = text.find('\0');
+    int nul_line =
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(nul, size), '\n'));
     try {
         check_machine(machine::parse_config(text, base_dir(), base_dir()));
+        FUZZ_CHECK(nul == std::string::npos);
     } catch (const machine::ConfigError& fault) {
         FUZZ_CHECK(fault.line >= 0 && fault.line <= lines);
+        FUZZ_CHECK(nul == std::string::npos || (fault.line >= 1 && fault.line <= nul_line));
         FUZZ_CHECK(!fault.message.empty());
     }
     return 0;

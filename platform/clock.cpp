@@ -2,7 +2,6 @@
 // waits pass at once and the date is the machine file's, in UTC.
 #include "platform/clock.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -11,7 +10,6 @@
 #include "platform/dos_calls.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/video.h"
 
 namespace {
 
@@ -20,24 +18,12 @@ using machine::state;
 
 std::uint32_t rand_next = 1; // the ISO C sample generator's state
 
-// A real wait that keeps an open window live.
-void wait_in_window(unsigned milliseconds) {
-    using clock = std::chrono::steady_clock;
-    auto deadline = clock::now() + std::chrono::milliseconds(milliseconds);
-    bool window = gfx::graphics_on();
-    if (window) video::flush();
-    for (auto now = clock::now(); now < deadline; now = clock::now()) {
-        auto slice = std::min<clock::duration>(deadline - now, std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(slice);
-        if (window) video::pump(false);
-    }
-}
-
 void wait_for(std::int64_t milliseconds) {
     if (config.headless)
         machine::clock_advance_to(state.clock_ms + milliseconds);
     else
-        wait_in_window(static_cast<unsigned>(milliseconds));
+        // The screen process keeps the window live meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     keyboard::note_activity();
 }
 

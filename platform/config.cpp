@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "platform/config_values.h"
+#include "platform/error_text.h"
+#include "platform/session_folders.h"
 
 namespace machine {
 
@@ -184,13 +186,17 @@ void check_lines(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = std::min(text.find('\n', start), text.size());
-        if (end - start > longest_line) throw ConfigError{line, "the line is too long"};
+        std::string_view text_of_line = text.substr(start, end - start);
+        if (text_of_line.size() > longest_line) throw ConfigError{line, "the line is too long"};
+        // inih would end the line there, keeping a cut value.
+        if (text_of_line.find('\0') != std::string_view::npos)
+            throw ConfigError{line, "the line holds a NUL byte"};
         start = end + 1;
         ++line;
     }
 }
 
-void check_drives(const Parse& parse) {
+void check_drives(const Parse& parse, bool session_start) {
     const Config& c = parse.config;
     for (int letter = 0; letter < 26; ++letter) {
         const Drive& drive = c.drives[letter];
@@ -199,7 +205,7 @@ void check_drives(const Parse& parse) {
         std::string name = std::string(1, static_cast<char>('A' + letter)) + ":";
         if (letter >= c.lastdrive) throw ConfigError{line, "drive " + name + " is above lastdrive"};
         std::error_code error;
-        if (!drive.removable && !fs::is_directory(drive.host_dir, error))
+        if (session_start && !drive.removable && !fs::is_directory(drive.host_dir, error))
             throw ConfigError{line,
                               "the folder of drive " + name + " is missing: " + drive.host_dir};
     }
@@ -228,9 +234,7 @@ std::string config_home(const std::string& home) {
 }
 
 [[noreturn]] void stop(const std::string& file, int line, const std::string& fault) {
-    std::cerr << file;
-    if (line > 0) std::cerr << ':' << line;
-    std::cerr << ": " << fault << std::endl;
+    std::cerr << error_text::located(file, line, fault) << std::endl;
     std::exit(2);
 }
 
@@ -265,7 +269,8 @@ Config default_config(const std::string& home) {
     return defaults({config_home(home) + "/roamer", home});
 }
 
-Config parse_config(std::string_view text, const std::string& base_dir, const std::string& home) {
+Config parse_config(std::string_view text, const std::string& base_dir, const std::string& home,
+                    bool session_start) {
     check_lines(text);
     Parse parse;
     parse.paths = {base_dir, home};
@@ -282,7 +287,7 @@ Config parse_config(std::string_view text, const std::string& base_dir, const st
     if (first_error > 0 && (parse.fault.empty() || first_error < parse.fault_line))
         throw ConfigError{first_error, "the line is not [section] or key = value"};
     if (!parse.fault.empty()) throw ConfigError{parse.fault_line, parse.fault};
-    check_drives(parse);
+    check_drives(parse, session_start);
     return parse.config;
 }
 
@@ -301,7 +306,10 @@ void load_config() {
     if (!in || fs::is_directory(file, error)) stop(file, 0, "cannot read the machine file");
     std::string absolute = fs::absolute(file, error).string();
     try {
-        config = parse_config(text.str(), fs::path(absolute).parent_path().string(), home);
+        // In a running session a vanished folder is a drive not ready.
+        bool session_start = !joinable_session(std::getenv("ROAMER_SESSION"));
+        config = parse_config(text.str(), fs::path(absolute).parent_path().string(), home,
+                              session_start);
     } catch (const ConfigError& fault) {
         stop(file, fault.line, fault.message);
     }

@@ -15,7 +15,9 @@ struct ConfigError {
 
 // Parses a machine file's text. Relative paths are taken from base_dir and a
 // leading ~ from home. Starts from the built-in defaults. Throws ConfigError.
-Config parse_config(std::string_view text, const std::string& base_dir, const std::string& home);
+// A fixed drive's missing folder is a fault only when a session starts.
+Config parse_config(std::string_view text, const std::string& base_dir, const std::string& home,
+                    bool session_start = true);
 
 // The built-in default machine, for a user whose home is home.
 Config default_config(const std::string& home);
@@ -23,6 +25,7 @@ Config default_config(const std::string& home);
 // Fills config from ROAMER_MACHINE, else $XDG_CONFIG_HOME/roamer/machine.ini
 // (~/.config/roamer/machine.ini), else the default; on a fault prints one
 // line naming the file, the line and the fault, and ends with exit code 2.
+// A process joining a running session does not stop for a missing folder.
 void load_config();
 
 } // namespace machine

@@ -22,7 +22,7 @@ unsigned long byte_count(std::string_view value); // 0 .. 4294967295
 int scale(std::string_view value);                // auto = 0
 bool square_aspect(std::string_view value);
 bool headless_backend(std::string_view value);
-bool terminal_console(std::string_view value); // window = false
+bool terminal_console(std::string_view value);    // window = false
 std::int64_t utc_seconds(std::string_view value); // "1996-03-07 09:05:00"
 
 } // namespace config_values

@@ -1,65 +1,61 @@
-// The text console: the terminal, spoken to in VT/ANSI sequences when it is
-// one; plain text with rows counted by the machine when output goes elsewhere.
+// The dos:: console calls, sent to the screen's cells, the terminal, or
+// (headless) both; printf and puts go to a file instead when the program's
+// standard output was redirected by the command processor.
 #include "platform/console.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/dos_calls.h"
 #include "platform/machine.h"
-#include "platform/terminal.h"
-#include "platform/terminal_io.h"
+#include "platform/screen_link.h"
+#include "platform/screen_shared.h"
 
 namespace console {
 namespace {
 
 constexpr int plain_attribute = 0x07;
-int attribute = plain_attribute;       // what cprintf writes in
-int shown_attribute = plain_attribute; // what the terminal has in force
-int column = 1;                        // counted, for wherex when output is no terminal
+int attribute = plain_attribute; // what cprintf writes in
 
-void emit(std::string_view bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
+struct Targets {
+    bool cells = false;
+    bool terminal = false;
+};
+
+// Decided at each call: a session's window can still be coming up or gone.
+Targets targets() {
+    if (machine::config.headless) return {true, true};
+    if (screen_link::console_on_screen()) return {true, false};
+    return {false, true};
 }
 
-// Only for a terminal: control sequences never reach a file or a pipe.
-void emit_control(const std::string& sequence) {
-    if (terminal::output_is_tty()) emit(sequence);
+// The command processor says so when it redirected our standard output.
+bool output_redirected() {
+    static const bool redirected = [] {
+        const char* value = std::getenv("ROAMER_STDOUT");
+        return value && std::string_view(value) == "file";
+    }();
+    return redirected;
 }
 
-void put_attribute_in_force() {
-    if (attribute == shown_attribute) return;
-    emit_control(sgr_of(attribute));
-    shown_attribute = attribute;
-}
-
-int screen_rows() {
-    return terminal::size().rows;
-}
-
-void count(std::string_view text) {
-    int rows = screen_rows();
+// Standard output as a DOS text stream: lines end in CR LF.
+void write_standard_output(std::string_view text) {
+    std::string bytes;
     for (char c : text) {
-        if (c == '\n') {
-            machine::state.text_row = std::min(machine::state.text_row + 1, rows);
-            column = 1;
-        } else if (c == '\r') {
-            column = 1;
-        } else if (c == '\b') {
-            column = std::max(column - 1, 1);
-        } else if (c != 7) {
-            column = std::min(column + 1, terminal::size().columns);
-        }
+        if (c == '\n') bytes += '\r';
+        bytes += c;
     }
-}
-
-// DOS colour bits are blue 1, green 2, red 4; ANSI's are red 1, green 2, blue 4.
-int ansi_colour(int dos_colour) {
-    return (dos_colour & 1) << 2 | (dos_colour & 2) | (dos_colour & 4) >> 2;
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        ssize_t done = ::write(1, rest.data(), rest.size());
+        if (done <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(done));
+    }
 }
 
 std::string format_text(const char* format, va_list arguments) {
@@ -72,85 +68,84 @@ std::string format_text(const char* format, va_list arguments) {
     return std::string(text.data(), text.size() - 1);
 }
 
-} // namespace
-
-std::string sgr_of(int attr) {
-    if ((attr & 0xFF) == plain_attribute) return "\x1b[0m";
-    int foreground = attr & 0x0F;
-    std::string text = "\x1b[0;";
-    text += std::to_string((foreground & 8 ? 90 : 30) + ansi_colour(foreground));
-    text += ';' + std::to_string(40 + ansi_colour((attr >> 4) & 7));
-    if (attr & 0x80) text += ";5";
-    return text + 'm';
+// printf and puts: the console, unless standard output was redirected.
+void write_output(std::string_view text) {
+    if (output_redirected())
+        write_standard_output(text);
+    else
+        write_text(text, false);
 }
 
+} // namespace
+
 void write_text(std::string_view text, bool in_attribute) {
-    if (in_attribute) put_attribute_in_force();
-    emit(cp437::to_utf8(text));
-    count(text);
+    Targets to = targets();
+    if (to.cells) console_screen::write(text, in_attribute ? attribute : plain_attribute);
+    if (to.terminal) console_terminal::write(text, attribute, in_attribute);
 }
 
 void reset_colours() {
-    if (shown_attribute != plain_attribute) emit_control(sgr_of(plain_attribute));
-    shown_attribute = plain_attribute;
+    console_terminal::reset_colours();
 }
 
 } // namespace console
 
+using console::attribute;
+using console::targets;
+
 void dos::clrscr() {
-    console::put_attribute_in_force();
-    console::emit_control("\x1b[H\x1b[2J");
-    machine::state.text_row = 1;
-    console::column = 1;
+    auto to = targets();
+    if (to.cells) console_screen::clear(attribute);
+    if (to.terminal) console_terminal::clear(attribute);
 }
 
 void dos::clreol() {
-    console::put_attribute_in_force();
-    console::emit_control("\x1b[K");
+    auto to = targets();
+    if (to.cells) console_screen::clear_to_end_of_row(attribute);
+    if (to.terminal) console_terminal::clear_to_end_of_row(attribute);
 }
 
 void dos::gotoxy(int column, int row) {
-    terminal::Size size = terminal::size();
-    if (column < 1 || row < 1 || column > size.columns || row > size.rows) return;
-    console::emit_control("\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H');
-    machine::state.text_row = row;
-    console::column = column;
+    auto to = targets();
+    if (to.cells) console_screen::move_cursor(column, row);
+    if (to.terminal) console_terminal::move_cursor(column, row);
 }
 
 int dos::wherex() {
-    if (auto position = terminal::cursor_position()) console::column = position->column;
-    return console::column;
+    return targets().cells ? console_screen::column() : console_terminal::column();
 }
 
 int dos::wherey() {
-    if (auto position = terminal::cursor_position()) machine::state.text_row = position->row;
-    return machine::state.text_row;
+    return targets().cells ? console_screen::row() : console_terminal::row();
 }
 
 void dos::textcolor(int colour) {
-    console::attribute = (console::attribute & 0x70) | (colour & 0x8F);
+    attribute = (attribute & 0x70) | (colour & 0x8F);
 }
 
 void dos::textbackground(int colour) {
-    console::attribute = (console::attribute & 0x8F) | ((colour & 7) << 4);
+    attribute = (attribute & 0x8F) | ((colour & 7) << 4);
 }
 
-void dos::textattr(int attribute) {
-    console::attribute = attribute & 0xFF;
+void dos::textattr(int value) {
+    attribute = value & 0xFF;
 }
 
 void dos::gettextinfo(text_info* info) {
-    terminal::Size size = terminal::size();
+    bool cells = targets().cells;
+    int columns = cells ? screen::columns : console_terminal::columns();
+    int rows = cells ? screen::rows : console_terminal::rows();
     *info = {};
     info->winleft = info->wintop = 1;
-    info->winright = static_cast<unsigned char>(size.columns);
-    info->winbottom = static_cast<unsigned char>(size.rows);
-    info->attribute = info->normattr = console::plain_attribute;
+    info->winright = static_cast<unsigned char>(columns);
+    info->winbottom = static_cast<unsigned char>(rows);
+    info->attribute = static_cast<unsigned char>(cells ? attribute : console::plain_attribute);
+    info->normattr = console::plain_attribute;
     info->currmode = 3; // 80-column colour text
-    info->screenheight = static_cast<unsigned char>(size.rows);
-    info->screenwidth = static_cast<unsigned char>(size.columns);
-    info->curx = static_cast<unsigned char>(console::column);
-    info->cury = static_cast<unsigned char>(machine::state.text_row);
+    info->screenheight = static_cast<unsigned char>(rows);
+    info->screenwidth = static_cast<unsigned char>(columns);
+    info->curx = static_cast<unsigned char>(dos::wherex());
+    info->cury = static_cast<unsigned char>(dos::wherey());
 }
 
 int dos::cprintf(const char* format, ...) {
@@ -173,11 +168,11 @@ int dos::printf(const char* format, ...) {
     va_start(arguments, format);
     std::string text = console::format_text(format, arguments);
     va_end(arguments);
-    console::write_text(text, false);
+    console::write_output(text);
     return static_cast<int>(text.size());
 }
 
 int dos::puts(const char* text) {
-    console::write_text(std::string(text) + '\n', false);
+    console::write_output(std::string(text) + '\n');
     return 0;
 }

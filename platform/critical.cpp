@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos_calls.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/trace.h"
 
@@ -44,6 +45,8 @@ struct HandlingScope {
 // extended key, whose scan code could look like a letter) are ignored. At
 // the end of the terminal's input nobody can answer: the call fails.
 int read_answer_key() {
+    // A closed window answers with what changes nothing.
+    if (keyboard::window_closed()) return 'f';
     for (;;) {
         int key = dos::getch();
         if (key < 0) return 'f';

@@ -12,6 +12,7 @@ inline constexpr int O_WRONLY = dos_values::open_wronly;
 inline constexpr int O_RDWR = dos_values::open_rdwr;
 inline constexpr int O_CREAT = dos_values::open_creat;
 inline constexpr int O_TRUNC = dos_values::open_trunc;
+inline constexpr int O_EXCL = dos_values::open_excl;
 inline constexpr int O_BINARY = dos_values::open_binary;
 inline constexpr int O_TEXT = dos_values::open_text;
 

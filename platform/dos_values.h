@@ -10,6 +10,7 @@ inline constexpr int open_rdwr = 0x0004;
 inline constexpr int open_access_mask = 0x0007;
 inline constexpr int open_creat = 0x0100;
 inline constexpr int open_trunc = 0x0200;
+inline constexpr int open_excl = 0x0400;
 inline constexpr int open_binary = 0x8000;
 inline constexpr int open_text = 0x4000;
 

@@ -36,10 +36,13 @@ int host_access(const handles::Handle& handle) {
 }
 
 // The host descriptor, or -1. A new file is made exactly as the program
-// spelled its name; O_EXCL keeps a dangling link from being followed.
+// spelled its name; the host's O_EXCL keeps a dangling link, a FIFO or any
+// other host entry of that name from being followed. With DOS's O_EXCL an
+// existing entry is not opened either.
 int open_host(const dospath::Located& where, int flags, int access) {
+    bool exclusive = (flags & dos_values::open_excl) && (flags & dos_values::open_creat);
     if (where.found == dospath::Found::entry)
-        return ::open(where.host_path.c_str(), access | host_open_flags);
+        return exclusive ? -1 : ::open(where.host_path.c_str(), access | host_open_flags);
     if (where.found == dospath::Found::missing_leaf && (flags & dos_values::open_creat))
         return ::open(where.host_path.c_str(), access | O_CREAT | O_EXCL | host_open_flags, 0666);
     return -1;

@@ -67,7 +67,7 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void cleardevice() {
     internal::note_drawing();
-    std::memset(screen.pages[screen.active_page], 0, sizeof(internal::Page));
+    std::memset(internal::pages()[screen.active_page], 0, sizeof(internal::Page));
 }
 
 } // namespace gfx

@@ -7,6 +7,7 @@
 
 #include "platform/bgi_format.h"
 #include "platform/gfx.h"
+#include "platform/screen_shared.h"
 
 namespace gfx::internal {
 
@@ -19,19 +20,22 @@ struct DriverData {
     unsigned long size = 0; // bytes of the file, held in far memory while graphics are on
 };
 
+// This program's drawing state. The pages, the page on view and the
+// background colour are the machine's screen, in the session's shared memory.
 struct Screen {
-    Page pages[2];
-    int active_page = 0;          // the page drawn on
-    int visual_page = 0;          // the page on view
-    int colour = 15;              // lines, rectangles, arcs and text
-    int fill_colour = 15;         // bar
-    int background = 0;           // what colour 0 shows as
-    bool on = false;              // between a successful initgraph and closegraph
-    unsigned long generation = 0; // bumped by every change to what is on view
+    int active_page = 0;  // the page drawn on
+    int colour = 15;      // lines, rectangles, arcs and text
+    int fill_colour = 15; // bar
+    bool on = false;      // between a successful initgraph and closegraph
     DriverData driver;
 };
 
 extern Screen screen;
+
+// The two pages of the machine's screen.
+inline Page* pages() {
+    return reinterpret_cast<Page*>(::screen::shared().pages);
+}
 
 // Reads a driver file from the host: grOk, grFileNotFound, grInvalidDriver
 // or grInvalidVersion.
@@ -55,7 +59,7 @@ void note_drawing();
 void note_view_change();
 
 inline std::uint8_t* active_row(int y) {
-    return screen.pages[screen.active_page][y];
+    return pages()[screen.active_page][y];
 }
 
 // The colour number a value stands for on a 16-colour screen.

@@ -4,6 +4,7 @@
 
 #include "platform/gfx_internal.h"
 #include "platform/keyboard.h"
+#include "platform/screen_link.h"
 #include "platform/trace.h"
 #include "platform/video.h"
 
@@ -14,22 +15,24 @@ namespace internal {
 Screen screen;
 
 void note_view_change() {
-    ++screen.generation;
+    screen_link::notify_change();
 }
 
 void note_drawing() {
     keyboard::note_activity();
-    if (screen.active_page == screen.visual_page) note_view_change();
+    if (screen.active_page == ::screen::shared().visual_page) note_view_change();
 }
 
 void start_framebuffer(const DriverData& driver) {
     screen.driver = driver;
-    std::memset(screen.pages, 0, sizeof screen.pages);
+    ::screen::Shared& shown = ::screen::shared();
+    std::memset(shown.pages, 0, sizeof shown.pages);
+    std::memcpy(shown.palette, driver.palette, sizeof shown.palette);
+    shown.visual_page = 0;
+    shown.background = 0;
     screen.active_page = 0;
-    screen.visual_page = 0;
     screen.colour = 15;
     screen.fill_colour = 15;
-    screen.background = 0;
     note_view_change();
 }
 
@@ -51,12 +54,12 @@ void setactivepage(int page) {
 void setvisualpage(int page) {
     machine::trace_event("setvisualpage " + std::to_string(page));
     if (!is_page(page)) return;
-    screen.visual_page = page;
+    ::screen::shared().visual_page = static_cast<std::uint8_t>(page);
     internal::note_view_change();
 }
 
 void setbkcolor(int colour) {
-    screen.background = internal::colour_number(colour);
+    ::screen::shared().background = static_cast<std::uint8_t>(internal::colour_number(colour));
     internal::note_view_change();
 }
 
@@ -71,7 +74,7 @@ void setfillstyle(int, int colour) {
 
 int getpixel_on_page(int page, int x, int y) {
     if (!is_page(page) || x < 0 || x >= screen_width || y < 0 || y >= screen_height) return 0;
-    return screen.pages[page][y][x];
+    return internal::pages()[page][y][x];
 }
 
 int getpixel(int x, int y) {
@@ -79,23 +82,22 @@ int getpixel(int x, int y) {
 }
 
 const std::uint8_t* page_pixels(int page) {
-    return &screen.pages[is_page(page) ? page : 0][0][0];
+    return &internal::pages()[is_page(page) ? page : 0][0][0];
 }
 int visual_page() {
-    return screen.visual_page;
+    return ::screen::shared().visual_page;
 }
 int background_colour() {
-    return screen.background;
+    return ::screen::shared().background;
 }
-// Before a driver is loaded the display still needs colours: the standard ones.
 const std::uint8_t* palette_rgb() {
-    return screen.driver.size ? screen.driver.palette : bgi::standard_palette;
+    return ::screen::shared().palette;
 }
 bool graphics_on() {
     return screen.on;
 }
 unsigned long view_generation() {
-    return screen.generation;
+    return ::screen::shared().generation.load(std::memory_order_acquire);
 }
 
 } // namespace gfx

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_calls.h"
+#include "platform/error_text.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/keyscript.h"
@@ -26,9 +27,7 @@ using machine::state;
 std::vector<keyscript::Item> script;
 
 [[noreturn]] void script_fault(int line, const std::string& fault) {
-    std::cerr << config.keys;
-    if (line > 0) std::cerr << ':' << line;
-    std::cerr << ": " << fault << std::endl;
+    std::cerr << error_text::located(config.keys, line, fault) << std::endl;
     dos::exit(2);
 }
 
@@ -37,7 +36,6 @@ std::int64_t due_time(const keyscript::Item& item) {
 }
 
 void run_snap(const keyscript::Item& item) {
-    if (!gfx::graphics_on()) script_fault(item.line, "snap while graphics are off");
     try {
         snap(config.snapdir + "/" + item.argument);
     } catch (const std::string& fault) {
@@ -51,12 +49,12 @@ void run_item(const keyscript::Item& item) {
     case keyscript::Kind::key:
     case keyscript::Kind::typeahead:
         for (const keymap::Key& key : item.keys)
-            keyboard::push(keymap::bios_pair(key, state.caps_lock));
+            keyboard::push(keymap::bios_pair(key, keyboard::caps_lock()));
         break;
     case keyscript::Kind::snap: run_snap(item); break;
     case keyscript::Kind::eject: state.not_ready[drive] = true; break;
     case keyscript::Kind::insert: state.not_ready[drive] = false; break;
-    case keyscript::Kind::capslock: state.caps_lock = !state.caps_lock; break;
+    case keyscript::Kind::capslock: keyboard::set_caps_lock(!keyboard::caps_lock()); break;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/screen_shared.h"
+#include "platform/text_font.h"
 #include "platform/video.h"
 
 namespace headless {
@@ -24,8 +26,16 @@ constexpr png_color standard_palette[16] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
+// Text mode: the cells in the 8x14 font, without the cursor.
+std::vector<png_byte> text_pixels() {
+    std::vector<png_byte> pixels(width * height);
+    text_font::render(screen::shared().text, {}, pixels.data());
+    return pixels;
+}
+
 // Colour 0 is shown as the background colour.
 std::vector<png_byte> shown_pixels() {
+    if (screen::shared().mode == screen::Mode::text) return text_pixels();
     const std::uint8_t* page = gfx::page_pixels(gfx::visual_page());
     auto background = static_cast<png_byte>(gfx::background_colour() & 15);
     std::vector<png_byte> pixels(page, page + width * height);

@@ -27,6 +27,14 @@ void copy_cells(Relay& relay, screen::TextScreen& out);
 // The bytes a terminal sends for a BIOS key pair (arrows, function keys,
 // Home, End, PgUp, PgDn, Ins, Del through libvterm's keyboard; Ctrl+C as 3).
 std::string key_bytes(Relay& relay, std::uint16_t bios_pair);
+// What the emulator answered to the child's queries (cursor position,
+// device attributes) since the last call: bytes for the child's input.
+std::string take_replies(Relay& relay);
+
+// What the child wrote, from what a terminal that writes NL as CR NL passed
+// on: that CR taken out again. held carries a CR that ends one piece over
+// to the next (pass "" with held set to flush it).
+std::string written_bytes(std::string_view passed, bool& held);
 
 // What the relaying program supplies while its child runs.
 struct Hooks {
@@ -42,10 +50,11 @@ struct Hooks {
 };
 
 // Runs argv (argv[0] a host path) on a new pseudo-terminal of 80x25 with
-// TERM=xterm in host directory cwd (empty: ours), standard input the
-// terminal (or /dev/null when no keys: wake_fd < 0), output and error the
-// terminal unless output_fd >= 0 / input_fd >= 0 redirect them. Relays
-// until the child ends; the suspend character is disabled. The exit status
+// TERM=xterm in host directory cwd (empty: ours): standard input input_fd
+// when >= 0, else the terminal (or /dev/null when no keys: wake_fd < 0);
+// standard output output_fd when >= 0, else the terminal; standard error
+// the terminal. Relays until the child ends; the suspend character is
+// disabled; keys are taken only until the window closes. The exit status
 // (128 + signal), or -1 when it could not start.
 int run(const std::vector<std::string>& argv, const std::string& cwd, int input_fd, int output_fd,
         const screen::TextScreen& seed, const Hooks& hooks);

@@ -1,21 +1,20 @@
 // The type-ahead buffer and the keyboard calls of the machine. Keys come
-// from the key script when headless, from the window while graphics are on,
-// and from the terminal otherwise.
+// from the key script when headless, from the screen's window while there is
+// one, and from the terminal otherwise.
 #include "platform/keyboard.h"
 
-#include <chrono>
-#include <thread>
+#include <ctime>
 
 #include "platform/dos_calls.h"
-#include "platform/gfx.h"
 #include "platform/headless.h"
+#include "platform/screen_link.h"
+#include "platform/screen_protocol.h"
+#include "platform/screen_shared.h"
 #include "platform/terminal.h"
-#include "platform/video.h"
 
 namespace {
 
 using machine::config;
-using machine::state;
 
 enum class Source { script, window, terminal };
 
@@ -23,39 +22,69 @@ enum class Source { script, window, terminal };
 // another one directly belongs to a polling loop and may sleep.
 bool polled_since_activity = false;
 
-// The terminal has no event to wait on once its bytes are read: a polling
-// loop sleeps this long between looks instead.
-constexpr auto terminal_nap = std::chrono::milliseconds(5);
-
 constexpr int end_of_input = -1;
+
+// Esc asks to quit, y confirms: every screen of the program ends that way.
+constexpr machine::BiosKey quit_keys[] = {27 | 1 << 8, 'y' | 21 << 8};
+
+screen::Shared& memory() {
+    return screen::shared();
+}
 
 Source key_source() {
     if (config.headless) return Source::script;
-    if (gfx::graphics_on()) return Source::window;
+    if (screen_link::has_window()) return Source::window;
     return Source::terminal;
 }
 
+std::int64_t monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// After the window is closed every key read is the next quit key.
+void give_quit_key() {
+    screen::Locked locked(memory());
+    screen::Keys& keys = memory().keys;
+    if (keys.count > 0 || keys.pending_scan >= 0) return;
+    keys.keys[keys.count++] = quit_keys[memory().window.quit_keys_given++ % 2];
+}
+
+// One look at the window's buffer; wait sleeps until the screen has news.
+void poll_window(bool wait) {
+    if (!screen_link::drain()) screen_link::mark_closed();
+    if (keyboard::window_closed()) {
+        keyboard::end_if_overdue();
+        give_quit_key();
+        return;
+    }
+    if (!wait || !keyboard::buffer_empty()) return;
+    screen_link::wait_for_wake();
+    poll_window(false);
+}
+
 void poll_terminal(bool wait) {
-    if (auto key = terminal::read_key(false)) {
+    if (auto key = terminal::read_key(wait)) {
         keyboard::push(*key);
     } else if (wait) {
-        std::this_thread::sleep_for(terminal_nap);
+        // Input has ended: a polling loop must not spin on it.
+        timespec nap{0, 50 * 1000 * 1000};
+        nanosleep(&nap, nullptr);
     }
 }
 
-// One look at the source; wait lets it block a few ms for the next key.
 void poll_source(Source source, bool wait) {
     switch (source) {
     case Source::script: headless::poll(wait); break;
-    case Source::window: video::pump(wait); break;
+    case Source::window: poll_window(wait); break;
     case Source::terminal: poll_terminal(wait); break;
     }
 }
 
 // Blocks until a key is in the buffer; false at the end of terminal input.
 bool wait_for_key(Source source) {
-    if (source == Source::window) video::flush();
-    while (state.typeahead.empty()) {
+    while (keyboard::buffer_empty()) {
         if (source != Source::terminal) {
             poll_source(source, true);
         } else if (auto key = terminal::read_key(true)) {
@@ -67,11 +96,21 @@ bool wait_for_key(Source source) {
     return true;
 }
 
-int take_key() {
-    machine::BiosKey key = state.typeahead.front();
-    state.typeahead.erase(state.typeahead.begin());
+// The next byte: a pending scan byte, else the oldest key's ascii byte
+// (0 for an extended key, whose scan byte comes next).
+int take_byte() {
+    screen::Locked locked(memory());
+    screen::Keys& keys = memory().keys;
+    if (keys.pending_scan >= 0) {
+        int scan = keys.pending_scan;
+        keys.pending_scan = -1;
+        return scan;
+    }
+    machine::BiosKey key = keys.keys[0];
+    --keys.count;
+    for (std::size_t i = 0; i < keys.count; ++i) keys.keys[i] = keys.keys[i + 1];
     int ascii = key & 0xFF;
-    if (ascii == 0) state.pending_scan = key >> 8;
+    if (ascii == 0) keys.pending_scan = static_cast<std::int16_t>(key >> 8);
     return ascii;
 }
 
@@ -80,15 +119,56 @@ int take_key() {
 namespace keyboard {
 
 void push(machine::BiosKey key) {
-    if (state.typeahead.size() < buffer_size) state.typeahead.push_back(key);
+    screen::Locked locked(memory());
+    screen::Keys& keys = memory().keys;
+    if (keys.count < buffer_size) keys.keys[keys.count++] = key;
 }
 
 bool buffer_empty() {
-    return state.typeahead.empty() && state.pending_scan < 0;
+    const screen::Keys& keys = memory().keys;
+    return keys.count == 0 && keys.pending_scan < 0;
+}
+
+std::optional<machine::BiosKey> take() {
+    screen::Locked locked(memory());
+    screen::Keys& keys = memory().keys;
+    if (keys.count == 0) return std::nullopt;
+    machine::BiosKey key = keys.keys[0];
+    --keys.count;
+    for (std::size_t i = 0; i < keys.count; ++i) keys.keys[i] = keys.keys[i + 1];
+    return key;
+}
+
+void flush() {
+    screen::Locked locked(memory());
+    memory().keys.count = 0;
+    memory().keys.pending_scan = -1;
+}
+
+bool caps_lock() {
+    return memory().keys.caps_lock;
+}
+
+void set_caps_lock(bool on) {
+    screen::Locked locked(memory());
+    memory().keys.caps_lock = on;
 }
 
 void note_activity() {
     polled_since_activity = false;
+}
+
+bool window_closed() {
+    return memory().window.closed;
+}
+
+bool quit_overdue() {
+    const screen::WindowState& window = memory().window;
+    return window.closed && monotonic_ms() - window.closed_at_ms >= screen::quit_grace_ms;
+}
+
+void end_if_overdue() {
+    if (quit_overdue()) dos::exit(0);
 }
 
 } // namespace keyboard
@@ -97,31 +177,21 @@ namespace dos {
 
 int kbhit() {
     Source source = key_source();
-    bool empty = keyboard::buffer_empty();
-    // The window is pumped even with a key waiting, so drawing reaches it.
-    if (empty || source == Source::window) poll_source(source, empty && polled_since_activity);
+    if (keyboard::buffer_empty()) poll_source(source, polled_since_activity);
     polled_since_activity = true;
     return keyboard::buffer_empty() ? 0 : 1;
 }
 
 int getch() {
     polled_since_activity = true;
-    if (state.pending_scan >= 0) {
-        int scan = state.pending_scan;
-        state.pending_scan = -1;
-        return scan;
-    }
     Source source = key_source();
-    if (state.typeahead.empty() || source == Source::window) poll_source(source, false);
+    if (keyboard::buffer_empty()) poll_source(source, false);
     if (!wait_for_key(source)) return end_of_input;
-    return take_key();
+    return take_byte();
 }
 
 int bdos(int function, unsigned, unsigned) {
-    if (function == 0x0C) {
-        state.typeahead.clear();
-        state.pending_scan = -1;
-    }
+    if (function == 0x0C) keyboard::flush();
     return 0;
 }
 
@@ -129,7 +199,7 @@ void poke(unsigned segment, unsigned offset, int value) {
     constexpr unsigned bios_data = 0x40, keyboard_flags = 0x17;
     constexpr int caps_lock_bit = 0x40;
     if (segment == bios_data && offset == keyboard_flags)
-        state.caps_lock = (value & caps_lock_bit) != 0;
+        keyboard::set_caps_lock((value & caps_lock_bit) != 0);
 }
 
 } // namespace dos

@@ -23,8 +23,8 @@ struct Config {
     unsigned long memory = 600000;        // far memory at program start
     bool headless = false;
     bool terminal_console = false; // console = terminal: text stays in the terminal
-    int scale = 0;       // 0 = auto
-    bool square = false; // aspect square, else 4:3
+    int scale = 0;                 // 0 = auto
+    bool square = false;           // aspect square, else 4:3
     bool fullscreen = false;
     std::string dos_emulator;             // host command line; empty = none
     std::string keys;                     // key script, absolute host path
@@ -48,10 +48,7 @@ struct State {
     std::int64_t last_done_ms = 0; // virtual time the previous script item was done
     bool script_ended = false;
     std::int64_t clock_ms = 0; // virtual milliseconds since config.clock_start
-    bool caps_lock = false;
-    std::vector<BiosKey> typeahead; // at most 15
-    int pending_scan = -1;          // scan byte of an extended key whose 0 was read
-    int text_row = 1;               // console row counted by the machine (1-based)
+    int text_row = 1;          // console row counted by the machine (1-based)
     bool window_placed = false;
     int window_x = 0, window_y = 0;
     bool window_fullscreen = false;

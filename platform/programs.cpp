@@ -20,7 +20,12 @@
 #include "platform/dos_values.h"
 #include "platform/dosbox.h"
 #include "platform/dospath.h"
+#include "platform/host_terminal.h"
+#include "platform/keyboard.h"
+#include "platform/machine_note.h"
 #include "platform/program_line.h"
+#include "platform/screen_link.h"
+#include "platform/screen_shared.h"
 #include "platform/session.h"
 #include "platform/terminal.h"
 #include "platform/trace.h"
@@ -97,17 +102,45 @@ int exit_status(int status) {
     return -1;
 }
 
-// Starts argv and waits, with Ctrl+C and Ctrl+\ ignored here meanwhile.
+// Ctrl+C and Ctrl+\\ are ignored here while a child runs; the child gets them.
+struct InterruptsIgnored {
+    struct sigaction old_interrupt, old_quit;
+    InterruptsIgnored() {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &old_interrupt);
+        ::sigaction(SIGQUIT, &ignore, &old_quit);
+    }
+    ~InterruptsIgnored() {
+        ::sigaction(SIGINT, &old_interrupt, nullptr);
+        ::sigaction(SIGQUIT, &old_quit, nullptr);
+    }
+    InterruptsIgnored(const InterruptsIgnored&) = delete;
+    InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+};
+
+// A machine program learns from this that its standard output is a file.
+struct OutputNoted {
+    bool set = false;
+    explicit OutputNoted(const Redirect& redirect) {
+        if (redirect.output < 0 || std::getenv("ROAMER_STDOUT")) return;
+        ::setenv("ROAMER_STDOUT", "file", 1);
+        set = true;
+    }
+    ~OutputNoted() {
+        if (set) ::unsetenv("ROAMER_STDOUT");
+    }
+    OutputNoted(const OutputNoted&) = delete;
+    OutputNoted& operator=(const OutputNoted&) = delete;
+};
+
+// Starts argv and waits.
 int spawn_and_wait(const std::vector<std::string>& words, const Redirect& redirect) {
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     SpawnSetup setup(redirect, host_working_directory(), machine::config.headless);
-    struct sigaction ignore = {}, old_interrupt, old_quit;
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &old_interrupt);
-    ::sigaction(SIGQUIT, &ignore, &old_quit);
     pid_t child = -1;
     bool search = words[0].find('/') == std::string::npos;
     int failed = (search ? posix_spawnp : posix_spawn)(&child, argv[0], &setup.actions,
@@ -115,17 +148,54 @@ int spawn_and_wait(const std::vector<std::string>& words, const Redirect& redire
     int status = 0;
     while (!failed && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    ::sigaction(SIGINT, &old_interrupt, nullptr);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
     return failed ? -1 : exit_status(status);
 }
 
-int run_words(const std::vector<std::string>& words, const Redirect& redirect) {
+void write_standard_output(std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+// A host program on the screen: a pseudo-terminal relayed into the cells.
+int run_on_terminal(const std::vector<std::string>& words, const Redirect& redirect) {
+    bool headless = machine::config.headless;
+    host_terminal::Hooks hooks;
+    hooks.wake_fd = headless ? -1 : screen_link::wake_descriptor();
+    hooks.drain = [] { return screen_link::drain(); };
+    hooks.take_key = [] {
+        std::optional<machine::BiosKey> key = keyboard::take();
+        return key ? int{*key} : -1;
+    };
+    hooks.window_closed = [] { return keyboard::window_closed(); };
+    hooks.overdue = [] { return keyboard::quit_overdue(); };
+    hooks.show = [](const screen::TextScreen& cells) {
+        screen::shared().text = cells;
+        screen_link::notify_change();
+    };
+    if (headless) hooks.echo = write_standard_output;
+    return host_terminal::run(words, host_working_directory(), redirect.input, redirect.output,
+                              screen::shared().text, hooks);
+}
+
+// Host programs use the screen through a pseudo-terminal, unless they are
+// the machine's own, which draw on it themselves.
+bool needs_terminal(const std::string& host_path) {
+    bool cells = machine::config.headless || screen_link::console_on_screen();
+    return cells && !machine_note::is_machine_program(host_path);
+}
+
+int run_words(const std::vector<std::string>& words, const Redirect& redirect, bool on_terminal) {
+    keyboard::end_if_overdue();
     machine::session_save();
     std::fflush(stdout);
     bool was_raw = terminal::is_raw();
     terminal::restore();
-    int status = spawn_and_wait(words, redirect);
+    int status = 0;
+    {
+        InterruptsIgnored ignored;
+        OutputNoted noted(redirect);
+        status = on_terminal ? run_on_terminal(words, redirect) : spawn_and_wait(words, redirect);
+    }
     machine::session_reload();
     if (was_raw) terminal::enter_raw();
     return status;
@@ -153,7 +223,7 @@ int run(const std::string& dos_path, const std::vector<std::string>& args, Redir
     case Kind::host: {
         std::vector<std::string> words{found.host_path};
         words.insert(words.end(), args.begin(), args.end());
-        return run_words(words, redirect);
+        return run_words(words, redirect, needs_terminal(found.host_path));
     }
     case Kind::dos:
         if (machine::config.dos_emulator == "dosbox")
@@ -163,7 +233,7 @@ int run(const std::string& dos_path, const std::vector<std::string>& args, Redir
             return -1;
         }
         return run_words(emulator_line(machine::config.dos_emulator, found.host_path, args),
-                         redirect);
+                         redirect, false);
     case Kind::none: break;
     }
     return -1;

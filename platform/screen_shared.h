@@ -12,10 +12,10 @@
 
 namespace screen {
 
-inline constexpr int columns = 80, rows = 25;           // text mode
-inline constexpr int cell_width = 8, cell_height = 14;  // the 8x14 font
-inline constexpr int width = 640, height = 350;         // both modes
-inline constexpr std::size_t typeahead_size = 15;       // keys, as the BIOS buffer
+inline constexpr int columns = 80, rows = 25;             // text mode
+inline constexpr int cell_width = 8, cell_height = 14;    // the 8x14 font
+inline constexpr int width = 640, height = 350;           // both modes
+inline constexpr std::size_t typeahead_size = 15;         // keys, as the BIOS buffer
 inline constexpr std::uint32_t shared_magic = 0x524F4D53; // "SMOR"
 inline constexpr std::uint32_t shared_version = 1;
 
@@ -45,13 +45,13 @@ enum class WindowStatus : std::uint8_t { none = 0, opening, ready, failed };
 // What the screen process tells the programs; guarded by Shared::lock.
 struct WindowState {
     WindowStatus status;
-    bool closed;                 // the user closed the window, or the screen died
-    std::int64_t closed_at_ms;   // CLOCK_MONOTONIC milliseconds of the close
+    bool closed;                   // the user closed the window, or the screen died
+    std::int64_t closed_at_ms;     // CLOCK_MONOTONIC milliseconds of the close
     std::uint32_t quit_keys_given; // Esc, y, Esc, ... handed out since
-    bool placed;                 // x, y and fullscreen hold a place to reopen at
-    std::int32_t x, y;           // the windowed place, as SDL reports it
+    bool placed;                   // x, y and fullscreen hold a place to reopen at
+    std::int32_t x, y;             // the windowed place, as SDL reports it
     bool fullscreen;
-    char failure[160];           // why no window opened, NUL-terminated
+    char failure[160]; // why no window opened, NUL-terminated
 };
 
 struct Shared {
@@ -65,9 +65,9 @@ struct Shared {
     // Set by a program on a change the screen has not taken yet: the first
     // change after a present sends one wake-up, the rest ride along.
     std::atomic<std::uint32_t> unseen;
-    Mode mode;                  // what the screen shows
-    std::uint8_t visual_page;   // graphics page on view (0 or 1)
-    std::uint8_t background;    // colour 0 shows as this colour
+    Mode mode;                    // what the screen shows
+    std::uint8_t visual_page;     // graphics page on view (0 or 1)
+    std::uint8_t background;      // colour 0 shows as this colour
     std::uint8_t palette[16 * 3]; // r, g, b of colours 0-15
     TextScreen text;
     std::uint8_t pages[2][height][width]; // colour numbers

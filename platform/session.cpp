@@ -12,13 +12,18 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/dos_calls.h"
+#include "platform/error_text.h"
+#include "platform/screen_link.h"
+#include "platform/screen_shared.h"
 #include "platform/session_file.h"
+#include "platform/session_folders.h"
 #include "platform/session_start.h"
 
 machine::State machine::state;
@@ -26,9 +31,10 @@ machine::State machine::state;
 namespace machine {
 namespace {
 
-std::string session_directory; // "" until open
-bool session_owned = false;    // this process made it and removes it
-int lock_descriptor = -1;
+std::string session_directory;    // "" until open
+bool session_owned = false;       // this process made it and removes it
+int lock_descriptor = -1;         // the machine lock
+int session_lock_descriptor = -1; // the session folder's lock, held shared
 
 const char* env_or(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -37,12 +43,6 @@ const char* env_or(const char* name, const char* fallback) {
 
 std::string state_path() {
     return session_directory + "/state";
-}
-
-bool private_directory(const std::string& path) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    return info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
 }
 
 bool read_state_file(const std::string& path, State& out) {
@@ -78,54 +78,33 @@ std::string real_path(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? resolved : path;
 }
 
-// Inside a drive's folder the lock file would show up as a DOS file.
-bool inside_a_drive(const std::string& dir) {
-    std::string real = real_path(dir) + "/";
-    for (const machine::Drive& drive : config.drives) {
-        if (!drive.mapped) continue;
-        std::string root = real_path(drive.host_dir);
-        if (root.back() != '/') root += '/';
-        if (real.compare(0, root.size(), root) == 0) return true;
-    }
-    return false;
+[[noreturn]] void refuse_start(const std::string& line) {
+    std::fprintf(stderr, "%s\n", error_text::escaped(line).c_str());
+    dos::exit(2);
 }
 
-// The runtime directory, else the state directory, else a private folder in
-// the temporary directory: the first that lies outside every drive.
-std::string lock_directory() {
-    std::string home = env_or("HOME", "/tmp");
-    std::string state_home = env_or("XDG_STATE_HOME", (home + "/.local/state").c_str());
-    std::string temp =
-        std::string(env_or("TMPDIR", "/tmp")) + "/roamer-" + std::to_string(::getuid());
-    std::vector<std::string> candidates;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        candidates.push_back(runtime);
-    candidates.push_back(state_home + "/roamer");
-    candidates.push_back(temp);
-    for (const std::string& dir : candidates) {
-        if (dir != candidates.back() && inside_a_drive(dir)) continue;
-        std::error_code ignored;
-        std::filesystem::create_directories(dir, ignored);
-        ::chmod(dir.c_str(), 0700);
-        if (dir == candidates.back() || !inside_a_drive(dir)) return dir;
-    }
-    return temp;
-}
-
+// The message speaks of another session only when a lock is really held.
 void take_machine_lock() {
     std::string c_real = real_path(config.drives[2].host_dir);
-    std::string path = lock_directory() + "/roamer-" + path_hash(c_real) + ".lock";
-    lock_descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_descriptor >= 0 && ::flock(lock_descriptor, LOCK_EX | LOCK_NB) == 0) return;
-    std::fprintf(stderr, "Another session of this machine is running (drive C: is %s)\n",
-                 c_real.c_str());
-    dos::exit(2);
+    std::string dir = lock_directory();
+    if (dir.empty()) refuse_start("No private folder for the machine lock");
+    std::string path = dir + "/roamer-" + path_hash(c_real) + ".lock";
+    lock_descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock_descriptor < 0)
+        refuse_start("Cannot open the machine lock " + path + ": " + std::strerror(errno));
+    if (::flock(lock_descriptor, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK)
+        refuse_start("Cannot take the machine lock " + path + ": " + std::strerror(errno));
+    refuse_start("Another session of this machine is running (drive C: is " + c_real + ")");
 }
 
 bool join_session(const char* dir) {
     if (!dir || !*dir || !private_directory(dir)) return false;
     State joined;
     if (!read_state_file(std::string(dir) + "/state", joined)) return false;
+    if (!screen::attach(dir, false)) return false;
+    session_lock_descriptor = hold_session_lock(dir);
+    if (session_lock_descriptor < 0) return false;
     session_directory = dir;
     session_owned = false;
     state = std::move(joined);
@@ -135,10 +114,13 @@ bool join_session(const char* dir) {
 void start_session() {
     take_machine_lock();
     std::string base = env_or("XDG_RUNTIME_DIR", env_or("TMPDIR", "/tmp"));
+    sweep_dead_sessions(base);
     std::string pattern = base + "/roamer-session-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "Cannot make a session directory in %s\n", base.c_str());
-        dos::exit(2);
+    if (!::mkdtemp(pattern.data())) refuse_start("Cannot make a session directory in " + base);
+    session_lock_descriptor = create_session_lock(pattern);
+    if (session_lock_descriptor < 0) {
+        ::rmdir(pattern.c_str());
+        refuse_start("Cannot make the session lock in " + pattern);
     }
     session_directory = pattern;
     session_owned = true;
@@ -148,8 +130,11 @@ void start_session() {
     StartPlace place = start_place(config, ::getcwd(host_cwd, sizeof host_cwd) ? host_cwd : "");
     state.current_drive = place.drive;
     state.cwd[place.drive] = place.dir;
+    if (!screen::attach(session_directory, true))
+        refuse_start("Cannot make the session's screen in " + session_directory);
     session_save();
     ::setenv("ROAMER_SESSION", session_directory.c_str(), 1);
+    if (!config.headless && !config.terminal_console) screen_link::start_session_screen();
 }
 
 } // namespace
@@ -179,6 +164,8 @@ void session_reload() {
 void session_close() {
     if (session_directory.empty()) return;
     session_save();
+    if (session_owned) screen_link::end_session();
+    screen::detach();
     if (session_owned) {
         std::error_code ignored;
         std::filesystem::remove_all(session_directory, ignored);
@@ -186,6 +173,8 @@ void session_close() {
     }
     if (lock_descriptor >= 0) ::close(lock_descriptor);
     lock_descriptor = -1;
+    if (session_lock_descriptor >= 0) ::close(session_lock_descriptor);
+    session_lock_descriptor = -1;
     session_directory.clear();
     session_owned = false;
 }

@@ -42,12 +42,6 @@ void write_drives(std::ostringstream& out, const State& state) {
     }
 }
 
-std::string typeahead_text(const State& state) {
-    std::string text;
-    for (BiosKey key : state.typeahead) text += (text.empty() ? "" : " ") + std::to_string(key);
-    return text;
-}
-
 int drive_of(std::string_view letter) {
     if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') return -1;
     return letter[0] - 'A';
@@ -56,18 +50,6 @@ int drive_of(std::string_view letter) {
 bool parse_flag(std::string_view text, bool& out) {
     if (text != "0" && text != "1") return false;
     out = text == "1";
-    return true;
-}
-
-bool parse_typeahead(std::string_view text, std::vector<BiosKey>& out) {
-    out.clear();
-    while (!text.empty()) {
-        std::size_t blank = text.find(' ');
-        BiosKey key = 0;
-        if (!parse_number(text.substr(0, blank), key)) return false;
-        out.push_back(key);
-        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
-    }
     return true;
 }
 
@@ -98,9 +80,6 @@ bool parse_field(std::string_view key, std::string_view value, State& out) {
     if (key == "last_done_ms") return parse_number(value, out.last_done_ms);
     if (key == "script_ended") return parse_flag(value, out.script_ended);
     if (key == "clock_ms") return parse_number(value, out.clock_ms);
-    if (key == "caps_lock") return parse_flag(value, out.caps_lock);
-    if (key == "typeahead") return parse_typeahead(value, out.typeahead);
-    if (key == "pending_scan") return parse_number(value, out.pending_scan);
     if (key == "text_row") return parse_number(value, out.text_row);
     if (key == "window") return parse_window(value, out);
     if (key == "fullscreen") return parse_flag(value, out.window_fullscreen);
@@ -153,9 +132,6 @@ std::string state_text(const State& state) {
     write_line(out, "last_done_ms", std::to_string(state.last_done_ms));
     write_line(out, "script_ended", state.script_ended ? "1" : "0");
     write_line(out, "clock_ms", std::to_string(state.clock_ms));
-    write_line(out, "caps_lock", state.caps_lock ? "1" : "0");
-    write_line(out, "typeahead", typeahead_text(state));
-    write_line(out, "pending_scan", std::to_string(state.pending_scan));
     write_line(out, "text_row", std::to_string(state.text_row));
     if (state.window_placed)
         write_line(out, "window",

@@ -17,6 +17,19 @@
 #include "platform/trace.h"
 #include "platform/video.h"
 
+// Every program of the machine carries this ELF note, so that a program
+// starting it knows it uses the machine's screen itself (machine_note.h).
+// Name "ROAMER", type 1, four bytes of version.
+asm(".pushsection .note.roamer.machine,\"a\",@note\n"
+    ".balign 4\n"
+    ".long 7\n"
+    ".long 4\n"
+    ".long 1\n"
+    ".asciz \"ROAMER\"\n"
+    ".balign 4\n"
+    ".long 1\n"
+    ".popsection\n");
+
 namespace {
 
 // The DOS file name of the running binary: its host name in upper case.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/keyboard.h"
 #include "platform/terminal_io.h"
 
 namespace terminal {
@@ -140,7 +141,7 @@ std::optional<machine::BiosKey> read_key(bool wait) {
     for (;;) {
         int first = input.next(wait ? -1 : 0);
         if (first < 0) return std::nullopt;
-        if (auto key = decode_key(first, input, machine::state.caps_lock)) return key;
+        if (auto key = decode_key(first, input, keyboard::caps_lock())) return key;
         if (!wait && !input.has_pending()) return std::nullopt;
     }
 }

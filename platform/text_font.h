@@ -15,8 +15,8 @@ extern const std::uint8_t glyphs[256][screen::cell_height];
 
 // One glyph at cell (row, column): foreground bits in foreground; the
 // others in background, or left as they are when background < 0.
-void draw_glyph(std::uint8_t* picture, int row, int column, std::uint8_t character,
-                int foreground, int background);
+void draw_glyph(std::uint8_t* picture, int row, int column, std::uint8_t character, int foreground,
+                int background);
 
 struct Phase {
     bool cursor_on = false; // draw the cursor (the cell's bottom two rows)

@@ -1,25 +1,43 @@
-// The display the machine file chose: the window, or the headless framebuffer.
+// Switching the machine's screen between text and graphics mode.
 #include "platform/video.h"
 
+#include "platform/gfx.h"
 #include "platform/machine.h"
-#include "platform/video_backends.h"
+#include "platform/screen_link.h"
+#include "platform/screen_shared.h"
+#include "platform/text_cells.h"
 
 namespace video {
+namespace {
+
+using machine::config;
+
+bool window_for_graphics() {
+    if (config.headless) return true;
+    if (config.terminal_console) return screen_link::open_graphics_window();
+    if (screen_link::console_on_screen()) return true;
+    screen_link::say_no_window();
+    return false;
+}
+
+void set_mode(screen::Mode mode) {
+    screen::shared().mode = mode;
+    screen_link::notify_change();
+}
+
+} // namespace
 
 int open() {
-    return machine::config.headless ? headless_open() : window_open();
+    if (!window_for_graphics()) return gfx::grNotDetected;
+    set_mode(screen::Mode::graphics);
+    return gfx::grOk;
 }
 
 void close() {
-    machine::config.headless ? headless_close() : window_close();
-}
-
-void pump(bool wait) {
-    machine::config.headless ? headless_pump(wait) : window_pump(wait);
-}
-
-void flush() {
-    machine::config.headless ? headless_flush() : window_flush();
+    constexpr std::uint8_t plain = 0x07;
+    text_cells::clear(screen::shared().text, plain);
+    set_mode(screen::Mode::text);
+    if (config.terminal_console) screen_link::close_graphics_window();
 }
 
 } // namespace video

@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using machine::Config;
 using machine::ConfigError;
+using namespace std::string_literals;
 
 // A folder with the drive folders the fixtures map.
 class MachineFile : public ::testing::Test {
@@ -118,7 +119,7 @@ TEST_F(MachineFile, KeepsTheDefaultDrivesWithoutADrivesSection) {
 
 TEST_F(MachineFile, NamesTheLineOfEachFault) {
     struct Case {
-        const char* text;
+        std::string text;
         int line;
         const char* fault; // a part of the message
     };
@@ -150,6 +151,11 @@ TEST_F(MachineFile, NamesTheLineOfEachFault) {
         {"[drives\nC = c\n", 1, "not [section] or key = value"},
         {"[drives]\nC = c\njust words\n", 3, "not [section] or key = value"},
         {"[video]\nscale = 1\n  scale = 2\n", 3, "given twice"},
+        // A NUL would end the value there and keep the part before it.
+        {"[machine]\nmemory = 6\0\x30\x30\n"s, 2, "NUL byte"},
+        {"[drives]\nC = c\0/elsewhere\n"s, 2, "NUL byte"},
+        {"[video]\nbackend = headless\0window\n"s, 2, "NUL byte"},
+        {"[video] ; \0\n"s, 1, "NUL byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -161,6 +167,16 @@ TEST_F(MachineFile, NamesTheLineOfEachFault) {
             EXPECT_NE(error.message.find(c.fault), std::string::npos) << error.message;
         }
     }
+}
+
+// A process that joins a running session meets a vanished folder as a drive
+// not ready, not as a fault of the machine file.
+TEST_F(MachineFile, AMissingFixedFolderIsAFaultOnlyWhenASessionStarts) {
+    const std::string text = "[drives]\nC = c\nD = gone\n";
+    EXPECT_THROW(parse(text), ConfigError);
+    Config joined = machine::parse_config(text, dir.string(), (dir / "home").string(), false);
+    EXPECT_TRUE(joined.drives[3].mapped);
+    EXPECT_EQ(joined.drives[3].host_dir, (dir / "gone").string());
 }
 
 TEST_F(MachineFile, RefusesALineTooLongToRead) {
@@ -185,6 +201,10 @@ TEST_F(MachineFile, LoadsTheNamedFileOrStopsWithItsLine) {
     std::ofstream(file) << "[drives]\nC = c\n\n[video]\nscale = none\n";
     EXPECT_EXIT(machine::load_config(), ::testing::ExitedWithCode(2),
                 "^" + file.string() + ":5: \"none\" is not auto or a scale from 1 to 16\n$");
+    // The terminal's own bytes in a value reach it as text.
+    std::ofstream(file) << "[video]\nscale = \x1b]0;T\x07\n";
+    EXPECT_EXIT(machine::load_config(), ::testing::ExitedWithCode(2),
+                "^" + file.string() + ":2: \"\\\\x1b]0;T\\\\x07\" is not auto");
     unsetenv("ROAMER_MACHINE");
 }
 

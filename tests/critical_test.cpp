@@ -14,8 +14,10 @@
 #include "platform/dos_values.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/screen_shared.h"
 #include "platform/trace.h"
 #include "tests/drive_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ class NotReady : public Critical {
   protected:
     void SetUp() override {
         Critical::SetUp();
+        screen::initialise(screen::shared()); // an empty type-ahead buffer
         script = HandlerScript{};
         floppy = map('A', true, false);
     }
@@ -78,10 +81,12 @@ TEST_F(Critical, ReadinessOfDrives) {
 }
 
 TEST_F(Critical, UnreadableFolderIsNotReady) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     file_tests::fs::path d = map('D');
-    ASSERT_EQ(::chmod(d.c_str(), 0), 0);
-    EXPECT_FALSE(critical::drive_ready(3));
+    int ready = testsupport::as_unprivileged(root(), [&d] {
+        if (::chmod(d.c_str(), 0) != 0) return 2;
+        return critical::drive_ready(3) ? 1 : 0;
+    });
+    EXPECT_EQ(ready, 0);
     ::chmod(d.c_str(), 0700);
 }
 

@@ -143,7 +143,7 @@ TEST_F(GfxInitTest, DriverHoldsItsSizeOfFarMemoryWhileGraphicsAreOn) {
 
 TEST_F(GfxInitTest, InitgraphStartsClearedWithTheDefaults) {
     put("EGAVGA.BGI", real_driver_bytes());
-    gfx::internal::screen.pages[1][5][5] = 3;
+    gfx::internal::pages()[1][5][5] = 3;
     gfx::setbkcolor(4);
     ASSERT_EQ(start("C:\\"), gfx::grOk);
     EXPECT_EQ(gfx::getpixel_on_page(1, 5, 5), 0);

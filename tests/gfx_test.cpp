@@ -56,7 +56,7 @@ class GfxTest : public ::testing::Test {
         static const gfx::internal::DriverData driver = real_driver();
         gfx::internal::start_framebuffer(driver);
         gfx::internal::screen.active_page = 0;
-        gfx::internal::screen.visual_page = 0;
+        gfx::setvisualpage(0);
     }
 };
 

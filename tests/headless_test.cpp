@@ -12,6 +12,8 @@
 #include "platform/gfx.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/screen_shared.h"
+#include "platform/text_cells.h"
 #include "platform/video.h"
 #include "tests/support/scenario.h"
 
@@ -31,7 +33,8 @@ class Headless : public ::testing::Test {
         machine::config.keys = (dir / "script.keys").string();
         machine::config.snapdir = (dir / "snaps").string();
         machine::state = machine::State{};
-        dos::bdos(12, 0, 0); // nothing left over from another test
+        screen::initialise(screen::shared()); // an empty type-ahead buffer
+        dos::bdos(12, 0, 0);                  // nothing left over from another test
     }
     void TearDown() override {
         if (gfx::graphics_on()) gfx::closegraph();
@@ -123,7 +126,7 @@ TEST_F(Headless, RunsDirectivesOnceTheKeysBeforeAreRead) {
     EXPECT_TRUE(machine::state.not_ready[1]);
     headless::poll(true);
     EXPECT_FALSE(machine::state.not_ready[1]);
-    EXPECT_TRUE(machine::state.caps_lock);
+    EXPECT_TRUE(keyboard::caps_lock());
     EXPECT_EQ(dos::getch(), 'C'); // Caps Lock on
 }
 
@@ -139,14 +142,28 @@ TEST_F(Headless, StopsWithTheLineOfAMalformedScript) {
     std::ofstream(machine::config.keys) << "a\nb Wheel\n";
     EXPECT_EXIT(headless::load_script(), ::testing::ExitedWithCode(2),
                 machine::config.keys + ":2: unknown key Wheel\n");
+    // A token that would retitle the terminal is shown, not sent.
+    std::ofstream(machine::config.keys) << "a \x1b]0;T\x07\n";
+    EXPECT_EXIT(headless::load_script(), ::testing::ExitedWithCode(2),
+                machine::config.keys + ":1: unknown key \\\\x1b]0;T\\\\x07\n");
 }
 
-TEST_F(Headless, RefusesASnapWhileGraphicsAreOff) {
-    script("a\nsnap off.png a");
+TEST_F(Headless, SnapsTheTextCellsWhileGraphicsAreOff) {
+    text_cells::write(screen::shared().text, "A", 0x1E);
+    script("snap text.png a");
     headless::poll(false);
     EXPECT_EQ(dos::getch(), 'a');
-    EXPECT_EXIT(headless::poll(false), ::testing::ExitedWithCode(2),
-                machine::config.keys + ":2: snap while graphics are off\n");
+    scenario::Snap snap = scenario::read_snap(dir / "snaps" / "text.png");
+    ASSERT_EQ(snap.width, 640);
+    // Cell (0, 0) in yellow on blue: its glyph's lit pixels 14, the rest 1;
+    // no cursor is drawn in cell (0, 1), where the cursor stands (rows 12-13).
+    int lit = 0, unlit = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 8; ++x) (snap.at(x, y) == 14 ? lit : unlit) += 1;
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(lit + unlit, 8 * 14);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(snap.at(x, 1), snap.at(x, 1) == 14 ? 14 : 1);
+    EXPECT_EQ(snap.at(8 + 3, 13), 0);
 }
 
 TEST_F(Headless, SnapsThePageOnViewAsColourNumbers) {

@@ -5,6 +5,7 @@
 #include "platform/dos_calls.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/screen_shared.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ class KeyboardTest : public ::testing::Test {
         saved_state = machine::state;
         saved_headless = machine::config.headless;
         machine::state = machine::State{};
+        screen::initialise(screen::shared()); // an empty type-ahead buffer
         machine::config.headless = false;
     }
     void TearDown() override {
@@ -75,16 +77,16 @@ TEST_F(KeyboardTest, OtherBdosFunctionsLeaveTheBuffer) {
 }
 
 TEST_F(KeyboardTest, WritingTheFlagWordSetsCapsLock) {
-    machine::state.caps_lock = true;
+    keyboard::set_caps_lock(true);
     dos::poke(0x40, 0x17, 0x0080); // Insert bit only: every lock off
-    EXPECT_FALSE(machine::state.caps_lock);
+    EXPECT_FALSE(keyboard::caps_lock());
     dos::poke(0x40, 0x17, 0x0040); // bit 6 is Caps Lock
-    EXPECT_TRUE(machine::state.caps_lock);
+    EXPECT_TRUE(keyboard::caps_lock());
     // Any other address is not served.
     dos::poke(0x40, 0x18, 0x0080);
     dos::poke(0x41, 0x17, 0x0080);
     dos::poke(0x00, 0x417, 0x0080);
-    EXPECT_TRUE(machine::state.caps_lock);
+    EXPECT_TRUE(keyboard::caps_lock());
 }
 
 } // namespace

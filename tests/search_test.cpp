@@ -16,6 +16,7 @@
 #include "platform/dos_values.h"
 #include "platform/machine.h"
 #include "tests/support/temp_drives.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -180,11 +181,13 @@ TEST_F(Search, FailsOnMissingOrNotReadyDirectories) {
 }
 
 TEST_F(Search, FailsOnAnUnreadableDirectory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
-    dos::ffblk block{};
     drives.dir('C', "locked/x");
-    fs::permissions(c / "locked", fs::perms::none);
-    EXPECT_EQ(dos::findfirst("C:\\LOCKED\\*.*", &block, values::attr_direc), -1);
+    int found = testsupport::as_unprivileged(drives.root(), [this] {
+        dos::ffblk block{};
+        fs::permissions(c / "locked", fs::perms::none);
+        return dos::findfirst("C:\\LOCKED\\*.*", &block, values::attr_direc) == -1 ? 0 : 1;
+    });
+    EXPECT_EQ(found, 0);
 }
 
 } // namespace

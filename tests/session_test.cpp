@@ -1,6 +1,9 @@
 // The session: the state file's text, one state across processes, the
 // private directory's checks, the one-session lock and the start place.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "platform/dos_calls.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/session.h"
 #include "platform/session_file.h"
@@ -31,9 +37,6 @@ State awkward_state() {
     state.last_done_ms = 123456789012;
     state.script_ended = true;
     state.clock_ms = -5;
-    state.caps_lock = true;
-    state.typeahead = {0x1C0D, 0x4800, 0x0061};
-    state.pending_scan = 72;
     state.text_row = 24;
     state.window_placed = true;
     state.window_x = -20;
@@ -58,9 +61,6 @@ void expect_same(const State& a, const State& b) {
     EXPECT_EQ(a.last_done_ms, b.last_done_ms);
     EXPECT_EQ(a.script_ended, b.script_ended);
     EXPECT_EQ(a.clock_ms, b.clock_ms);
-    EXPECT_EQ(a.caps_lock, b.caps_lock);
-    EXPECT_EQ(a.typeahead, b.typeahead);
-    EXPECT_EQ(a.pending_scan, b.pending_scan);
     EXPECT_EQ(a.text_row, b.text_row);
     EXPECT_EQ(a.window_placed, b.window_placed);
     EXPECT_EQ(a.window_x, b.window_x);
@@ -190,7 +190,8 @@ TEST_F(Session, AChildsChangesReachTheParentButNotItsEnvironment) {
         machine::session_open();
         bool inherited = machine::state.environment.back() == "MINE=parent";
         machine::state.cwd[2] = "GAMES";
-        machine::state.caps_lock = true;
+        keyboard::set_caps_lock(true);
+        keyboard::push(0x1C0D); // typed while the child ends: the parent reads it
         machine::state.environment.push_back("CHILD=set");
         machine::session_close();
         std::_Exit(inherited ? 0 : 1);
@@ -201,7 +202,8 @@ TEST_F(Session, AChildsChangesReachTheParentButNotItsEnvironment) {
     std::vector<std::string> own = machine::state.environment;
     machine::session_reload();
     EXPECT_EQ(machine::state.cwd[2], "GAMES");
-    EXPECT_TRUE(machine::state.caps_lock);
+    EXPECT_TRUE(keyboard::caps_lock());
+    EXPECT_EQ(keyboard::take(), std::optional<machine::BiosKey>(0x1C0D));
     EXPECT_EQ(machine::state.environment, own);
 }
 
@@ -299,6 +301,168 @@ TEST_F(Session, WithoutASessionTheStartPlaceFollowsTheHostDirectory) {
         EXPECT_EQ(place.drive, c.drive) << c.cwd;
         EXPECT_EQ(place.dir, c.dir) << c.cwd;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The session fixture without a runtime directory: the machine lock goes to
+// the state directory below HOME, else to root/tmp.
+class LockFolder : public Session {
+  protected:
+    void SetUp() override {
+        Session::SetUp();
+        ::unsetenv("XDG_RUNTIME_DIR");
+        for (const char* name : {"HOME", "TMPDIR", "XDG_STATE_HOME"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::unsetenv("XDG_STATE_HOME");
+        fs::create_directories(root / "tmp");
+        ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        Session::TearDown();
+        for (const auto& [name, value] : saved)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+    fs::path temp_lock_folder(const std::string& suffix = "") const {
+        return root / "tmp" / ("roamer-" + std::to_string(::geteuid()) + suffix);
+    }
+    // The one lock file in folder, or "" when there is none.
+    static std::string lock_in(const fs::path& folder) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            if (entry.path().extension() == ".lock") return entry.path().string();
+        return "";
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(LockFolder, AHomeThatCannotBeMadeSendsTheLockToTheTemporaryDirectory) {
+    std::ofstream(root / "a-file") << "not a folder";
+    for (const fs::path& home : {fs::path("/nonexistent"), root / "a-file"}) {
+        SCOPED_TRACE(home);
+        ::setenv("HOME", home.c_str(), 1);
+        EXPECT_EQ(in_child([] {
+                      machine::session_open();
+                      machine::session_close();
+                  }),
+                  0);
+        EXPECT_NE(lock_in(temp_lock_folder()), "");
+        EXPECT_FALSE(fs::exists("/nonexistent"));
+    }
+}
+
+// A folder of the lock's name that others may write, or that is another
+// user's, is never used: the lock goes to a private one beside it, and a
+// lock held in the foreign folder refuses nothing.
+TEST_F(LockFolder, AForeignLockFolderIsPassedOver) {
+    ::setenv("HOME", "/nonexistent", 1);
+    fs::path foreign = temp_lock_folder();
+    fs::create_directories(foreign);
+    ::chmod(foreign.c_str(), 0777);
+    ASSERT_EQ(in_child([] {
+                  machine::session_open();
+                  machine::session_close();
+              }),
+              0);
+    std::string lock = lock_in(temp_lock_folder("-1"));
+    ASSERT_NE(lock, "");
+    EXPECT_EQ(lock_in(foreign), "");
+    // Someone else holds a lock of that name in the foreign folder.
+    fs::path planted = foreign / fs::path(lock).filename();
+    int held = ::open(planted.c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    if (::geteuid() == 0) ::chown(foreign.c_str(), 65534, 65534);
+    EXPECT_EQ(in_child([] {
+                  machine::session_open();
+                  machine::session_close();
+              }),
+              0);
+    ::close(held);
+}
+
+// A session folder made in dir by hand, as a session killed long ago left it.
+fs::path session_folder(const fs::path& dir, const std::string& name, bool with_lock) {
+    fs::path folder = dir / name;
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    std::ofstream(folder / "state") << machine::state_text(State());
+    if (with_lock) std::ofstream(folder / "lock");
+    return folder;
+}
+
+TEST_F(Session, ANewSessionRemovesOnlyTheDeadSessionsOfItsUser) {
+    fs::path run = root / "run";
+    fs::path dead = session_folder(run, "roamer-session-dead01", true);
+    fs::path live = session_folder(run, "roamer-session-live01", true);
+    fs::path unlocked = session_folder(run, "roamer-session-nolock", false);
+    fs::path loose = session_folder(run, "roamer-session-loose1", true);
+    ::chmod(loose.c_str(), 0755);
+    fs::path other_name = session_folder(run, "roamer-sessions-dead", true);
+    fs::path elsewhere = session_folder(root, "roamer-session-linked", true);
+    fs::create_directory_symlink(elsewhere, run / "roamer-session-link01");
+    int live_lock = ::open((live / "lock").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live_lock, LOCK_SH), 0);
+    std::vector<fs::path> kept = {live, unlocked, loose, other_name, elsewhere / "lock"};
+    if (::geteuid() == 0) {
+        fs::path foreign = session_folder(run, "roamer-session-other1", true);
+        ::chown(foreign.c_str(), 65534, 65534);
+        kept.push_back(foreign);
+    }
+    machine::session_open();
+    EXPECT_FALSE(fs::exists(dead));
+    for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_symlink(run / "roamer-session-link01"));
+    // The new session's own lock is held for as long as it runs.
+    fs::path own_lock = fs::path(machine::session_dir()) / "lock";
+    int probe = ::open(own_lock.c_str(), O_RDONLY);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    machine::session_close();
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "released at the end";
+    ::close(probe);
+    ::close(live_lock);
+}
+
+// A process that joins holds the lock too: a session whose first process was
+// killed stays while a joined one runs, and goes with the next start after.
+TEST_F(Session, AJoinedProcessKeepsAKilledSessionAlive) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    auto waiting_child = [&ends](bool join) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            machine::session_open();
+            std::string dir = machine::session_dir() + "\n";
+            if (!join) (void)!::write(ends[1], dir.data(), dir.size());
+            if (join) (void)!::write(ends[1], "j", 1);
+            ::pause();
+        }
+        return pid;
+    };
+    pid_t first = waiting_child(false);
+    char text[256] = {};
+    ssize_t got = ::read(ends[0], text, sizeof text - 1);
+    ASSERT_GT(got, 1);
+    std::string dir(text, static_cast<std::size_t>(got - 1));
+    ::setenv("ROAMER_SESSION", dir.c_str(), 1);
+    pid_t joined = waiting_child(true);
+    ASSERT_EQ(::read(ends[0], text, 1), 1);
+    ::unsetenv("ROAMER_SESSION");
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    machine::session_open();
+    EXPECT_TRUE(fs::exists(dir)) << "a joined process still runs in it";
+    machine::session_close();
+    ::kill(joined, SIGKILL);
+    ::waitpid(joined, nullptr, 0);
+    machine::session_open();
+    EXPECT_FALSE(fs::exists(dir));
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/dos_values.h"
 #include "platform/dospath.h"
 #include "platform/handles.h"
+#include "platform/keyboard.h"
 
 namespace command {
 
@@ -111,7 +112,9 @@ int open_redirection(const std::string& path, char mode) {
 Services machine_services() {
     Services services;
     services.console = console_write;
-    services.getkey = [] { return dos::getch(); };
+    // A closed window is the end of the keyboard: EXIT at the prompt, PAUSE
+    // goes on, and every question gets the answer that changes nothing.
+    services.getkey = [] { return keyboard::window_closed() ? -1 : dos::getch(); };
     // programs::run ignores Ctrl+C and Ctrl+\ here while the child runs and
     // gives the child their defaults.
     services.run = programs::run;

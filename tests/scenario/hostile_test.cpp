@@ -104,6 +104,29 @@ struct Case {
     const char* gated_removal = nullptr; // host path under C: removed at the gate
 };
 
+// The one line of a start that stopped: no byte a terminal acts on.
+void expect_one_escaped_line(const scenario::Result& r, const std::string& line) {
+    EXPECT_EQ(r.err, line);
+    for (char byte : {'\x1b', '\x07', '\0'})
+        EXPECT_EQ(r.err.find(byte), std::string::npos) << int(byte);
+}
+
+// The machine file's fault on the line holding the text given (found in
+// the file as written), with the fault given or the NUL one; and nothing
+// shown, since nothing started.
+std::function<void(scenario::Machine&, const scenario::Result&)>
+machine_fault(std::string shown_line, const char* fault) {
+    return [shown_line, fault](scenario::Machine& m, const scenario::Result& r) {
+        std::string file = m.read(m.root() / "machine.ini");
+        std::string start_of_line = shown_line.substr(0, shown_line.find('\\'));
+        int line = 1 + count_of(file.substr(0, file.find(start_of_line)), "\n");
+        std::string said = fault ? fault : "the line holds a NUL byte";
+        expect_one_escaped_line(r, (m.root() / "machine.ini").string() + ":" +
+                                       std::to_string(line) + ": " + said + "\n");
+        EXPECT_FALSE(fs::exists(m.root() / "snaps" / "b.png"));
+    };
+}
+
 fs::path c_of(scenario::Machine& m, const std::string& relative) {
     return m.drive('c') / relative;
 }
@@ -299,6 +322,48 @@ std::vector<Case> cases() {
          [](scenario::Machine& m, const scenario::Result&) {
              // Started in a folder DOS cannot name: the drive's root.
              EXPECT_EQ(title_says(m.snap("b.png"), "C:\\"), "");
+         }},
+        // A NUL would cut the value, and the terminal would act on ESC and
+        // BEL: the start stops with one line that shows them as text.
+        {"NUL inside the memory value",
+         [](scenario::Machine& m) {
+             ready_machine(m);
+             m.set("machine", std::string("memory = 6\0"
+                                          "00000",
+                                          16));
+         },
+         "", "snap b.png", 2, machine_fault("memory = 6\\x0000000", 0)},
+        {"NUL inside a drive's folder",
+         [](scenario::Machine& m) {
+             ready_machine(m);
+             m.set("drives", "D = " + m.drive('c').string() + std::string("\0/elsewhere", 11));
+         },
+         "", "snap b.png", 2, machine_fault("D = ", 0)},
+        {"NUL between two backends",
+         [](scenario::Machine& m) {
+             ready_machine(m);
+             m.set("video", std::string("backend = headless\0window", 25));
+         },
+         "", "snap b.png", 2, machine_fault("backend = headless\\x00window", 0)},
+        {"escape bytes in a machine file's value",
+         [](scenario::Machine& m) {
+             ready_machine(m);
+             m.set("video", "scale = \x1b]0;T\x07");
+         },
+         "", "snap b.png", 2,
+         machine_fault("scale = \\x1b]0;T\\x07",
+                       "\"\\x1b]0;T\\x07\" is not auto or a scale from 1 to 16")},
+        {"a key script token that would retitle the terminal",
+         [](scenario::Machine& m) { ready_machine(m); }, "", "snap b.png \x1b]0;T\x07", 2,
+         [](scenario::Machine& m, const scenario::Result& r) {
+             expect_one_escaped_line(r, (m.root() / "script.keys").string() +
+                                            ":1: unknown key \\x1b]0;T\\x07\n");
+         }},
+        {"a NUL in the key script", [](scenario::Machine& m) { ready_machine(m); }, "",
+         std::string("snap b.png a\0b", 14), 2,
+         [](scenario::Machine& m, const scenario::Result& r) {
+             expect_one_escaped_line(r, (m.root() / "script.keys").string() +
+                                            ":1: unknown key a\\x00b\n");
          }},
     };
 }

@@ -166,7 +166,8 @@ void stop(pid_t pid) {
 unsigned long find_window(const VirtualDisplay& display, pid_t pid) {
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::string found = x_tool(display, "xdotool search --pid " + std::to_string(pid));
+        // The window belongs to the session's screen process, titled ROAMER.
+        std::string found = x_tool(display, "xdotool search --name '^ROAMER$'");
         if (!found.empty()) return std::stoul(found);
         if (std::optional<int> code = wait_exit(pid, 0ms)) {
             ADD_FAILURE() << "the program ended with " << *code

@@ -48,7 +48,8 @@ pid_t start_in_window(const VirtualDisplay& display, const std::filesystem::path
 // Kills the program if it still runs.
 void stop(pid_t pid);
 
-// The program's window, or 0 (with a test failure) when none shows.
+// The session's window, or 0 (with a test failure) when none shows while
+// the program pid runs.
 unsigned long find_window(const VirtualDisplay& display, pid_t pid);
 // Window pixels whose colour is not the snap's; -1 when the grab failed.
 long mismatches(const VirtualDisplay& display, unsigned long window, const scenario::Snap& snap);

@@ -1,0 +1,40 @@
+// A program's line to the session's screen process: starting it, telling it
+// that the picture changed, sleeping until it has keys, and the end.
+#pragma once
+
+namespace screen_link {
+
+// The session's first process, console = window: starts the session's
+// screen and waits until its window is up. False when there is none (the
+// console is then the terminal for the whole session).
+bool start_session_screen();
+// console = terminal: the window of one graphics session, at the place the
+// session remembers; false when none opens.
+bool open_graphics_window();
+// Why no window opened, on standard error.
+void say_no_window();
+// Closes that window; its place and full-screen state go into the state.
+void close_graphics_window();
+
+// The session has a window this process reads keys from and draws into
+// (the session's screen, or an open graphics-only window).
+bool has_window();
+// The text console is the screen's text mode (console = window, a window up).
+bool console_on_screen();
+
+// The picture changed: wakes the screen, once per change it has not taken.
+void notify_change();
+// The descriptor that becomes readable when the screen has news (-1: none).
+int wake_descriptor();
+// Reads what the screen sent without blocking; false once it is gone.
+bool drain();
+// Sleeps until the screen sends something or goes away.
+void wait_for_wake();
+// The screen is gone: the programs act as if the window had been closed.
+void mark_closed();
+
+// The first process's end: the screen shows the last text screen, then
+// closes; returns once it has.
+void end_session();
+
+} // namespace screen_link
