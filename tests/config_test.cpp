@@ -24,12 +24,18 @@ class MachineFile : public ::testing::Test {
         dir = pattern;
         fs::create_directories(dir / "c");
         fs::create_directories(dir / "home");
+        saved = machine::config;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    // A loaded machine file must not change how later tests' consoles work.
+    void TearDown() override {
+        machine::config = saved;
+        fs::remove_all(dir);
+    }
     Config parse(const std::string& text) {
         return machine::parse_config(text, dir.string(), (dir / "home").string());
     }
     fs::path dir;
+    Config saved;
 };
 
 TEST(DefaultMachine, IsTheBuiltInMachine) {

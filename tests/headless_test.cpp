@@ -41,6 +41,7 @@ class Headless : public ::testing::Test {
         dos::bdos(12, 0, 0);
         machine::config = saved_config;
         machine::state = saved_state;
+        screen::initialise(screen::shared()); // no key, cell or Caps Lock left for later tests
         fs::remove_all(dir);
     }
     void script(const std::string& text) {

@@ -25,6 +25,7 @@ class KeyboardTest : public ::testing::Test {
     void TearDown() override {
         machine::state = saved_state;
         machine::config.headless = saved_headless;
+        screen::initialise(screen::shared()); // no key or Caps Lock left for later tests
     }
     machine::State saved_state;
     bool saved_headless = false;

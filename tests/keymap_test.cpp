@@ -173,7 +173,7 @@ TEST(WindowKeys, PressesGiveTheTablesPairs) {
     };
     for (const SdlCase& c : cases)
         EXPECT_EQ(pressed(c.code, c.modifiers), c.expected)
-            << SDL_GetKeyName(c.code) << " with modifiers 0x" << std::hex << c.modifiers;
+            << "key code " << c.code << " with modifiers 0x" << std::hex << c.modifiers;
 }
 
 TEST(WindowKeys, AltEnterAndCapsLockAreTheWindowsOwn) {

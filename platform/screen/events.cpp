@@ -1,0 +1,178 @@
+#include "platform/screen/events.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/screen/listener.h"
+#include "platform/screen/present.h"
+#include "platform/screen/window.h"
+#include "platform/screen_protocol.h"
+
+namespace screen_process {
+
+namespace {
+
+bool machine_caps(Screen& screen) {
+    screen::Locked lock(*screen.memory);
+    return screen.memory->keys.caps_lock;
+}
+
+// True when a key went into the buffer.
+bool push_key(Screen& screen, std::uint16_t pair) {
+    screen::Locked lock(*screen.memory);
+    screen::Keys& keys = screen.memory->keys;
+    if (keys.count >= screen::typeahead_size) return false;
+    keys.keys[keys.count++] = pair;
+    return true;
+}
+
+void toggle_caps(Screen& screen) {
+    screen::Locked lock(*screen.memory);
+    screen.memory->keys.caps_lock = !screen.memory->keys.caps_lock;
+}
+
+void apply(Screen& screen, const std::vector<Outcome>& outcomes) {
+    bool pushed = false;
+    for (const Outcome& outcome : outcomes) {
+        // The last text screen goes at the first key pressed after the end.
+        if (screen.ending) end_now();
+        switch (outcome.effect) {
+        case Effect::key: pushed |= push_key(screen, outcome.pair); break;
+        case Effect::toggle_fullscreen: toggle_fullscreen(screen); break;
+        case Effect::toggle_caps_lock: toggle_caps(screen); break;
+        }
+    }
+    if (pushed) wake_all();
+}
+
+void feed(Screen& screen, const Input& input) {
+    if (screen.closed) return;
+    apply(screen, screen.keys.feed(input, machine_caps(screen)));
+}
+
+Input input_of(const SDL_Event& event) {
+    Input input;
+    if (event.type == SDL_KEYDOWN) {
+        input.type = InputType::key_down;
+        input.keycode = event.key.keysym.sym;
+        input.modifiers = event.key.keysym.mod;
+        input.repeat = event.key.repeat != 0;
+    } else if (event.type == SDL_TEXTINPUT) {
+        input.type = InputType::text;
+        input.modifiers = static_cast<std::uint16_t>(SDL_GetModState());
+        input.text = event.text.text;
+    }
+    return input;
+}
+
+void close_window(Screen& screen) {
+    if (screen.ending) end_now();
+    if (screen.closed) return;
+    if (screen.arguments.graphics_only) remember_place(screen);
+    SDL_HideWindow(screen.window);
+    screen.closed = true;
+    screen.closed_at_ms = now_ms();
+    {
+        screen::Locked lock(*screen.memory);
+        screen.memory->window.closed = true;
+        screen.memory->window.closed_at_ms = screen.closed_at_ms;
+        // What was typed before no longer counts: the programs are quitting.
+        screen.memory->keys.count = 0;
+        screen.memory->keys.pending_scan = -1;
+    }
+    wake_all();
+}
+
+void end_of_session(Screen& screen) {
+    if (screen.arguments.graphics_only) {
+        if (!screen.closed) remember_place(screen);
+        end_now();
+    }
+    if (screen.closed || screen.memory->mode != screen::Mode::text) end_now();
+    screen.ending = true;
+    screen.end_at_ms = now_ms() + screen::farewell_ms;
+}
+
+void on_message(Screen& screen, Message message) {
+    // A drawing needs nothing here: the loop compares the generation.
+    if (message == Message::end) end_of_session(screen);
+}
+
+void on_window_event(Screen& screen, const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: close_window(screen); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: screen.needs_present = true; break;
+    default: break;
+    }
+}
+
+void handle(Screen& screen, const SDL_Event& event) {
+    if (event.type == screen.message_event) {
+        on_message(screen, static_cast<Message>(event.user.code));
+        return;
+    }
+    switch (event.type) {
+    case SDL_QUIT: close_window(screen); break;
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT: feed(screen, input_of(event)); break;
+    case SDL_KEYUP: feed(screen, Input{}); break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (screen.ending) end_now();
+        break;
+    case SDL_WINDOWEVENT: on_window_event(screen, event.window); break;
+    default: break;
+    }
+}
+
+// The timed things: the second wake-up after closing, the farewell's end.
+long ms_until_timer(Screen& screen) {
+    std::int64_t now = now_ms();
+    if (screen.ending) {
+        if (now >= screen.end_at_ms) end_now();
+        return static_cast<long>(screen.end_at_ms - now);
+    }
+    if (!screen.closed || screen.second_wake_sent) return -1;
+    std::int64_t due = screen.closed_at_ms + screen::quit_grace_ms;
+    if (now < due) return static_cast<long>(due - now);
+    screen.second_wake_sent = true;
+    wake_all();
+    return -1;
+}
+
+long next_timeout(Screen& screen) {
+    long timer = ms_until_timer(screen);
+    long show = ms_until_next_show(screen);
+    if (timer < 0) return show;
+    if (show < 0) return timer;
+    return std::min(timer, show);
+}
+
+bool wait_event(Screen& screen, SDL_Event& event) {
+    long timeout = next_timeout(screen);
+    if (timeout < 0) return SDL_WaitEvent(&event) == 1;
+    return SDL_WaitEventTimeout(&event, static_cast<int>(std::max(1L, timeout))) == 1;
+}
+
+} // namespace
+
+void run(Screen& screen) {
+    for (;;) {
+        present_if_due(screen);
+        SDL_Event event;
+        if (wait_event(screen, event)) handle(screen, event);
+        while (SDL_PollEvent(&event)) handle(screen, event);
+        // Nothing more is queued: no text follows a held key press.
+        if (screen.keys.holding()) apply(screen, screen.keys.settle(machine_caps(screen)));
+    }
+}
+
+void end_now() {
+    // The window goes with the X connection; the sockets with the process.
+    ::_exit(0);
+}
+
+} // namespace screen_process

@@ -1,0 +1,27 @@
+// The window's size and the picture's place in it, as plain arithmetic.
+#pragma once
+
+namespace screen_process {
+
+struct Size {
+    int width = 0, height = 0;
+};
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The sizes of a window manager's frame around the window's picture.
+struct Frame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The largest whole scale (at least 1) at which logical, times the scale,
+// plus the frame fits the usable area.
+int whole_scale(Size usable, Frame frame, Size logical);
+
+// The largest rectangle of logical's shape inside window, centred: the rest
+// is black bars.
+Rect letterbox(Size window, Size logical);
+
+} // namespace screen_process

@@ -1,0 +1,112 @@
+#include "platform/screen/listener.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <SDL2/SDL_events.h>
+
+#include <cerrno>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/screen/screen_state.h"
+#include "platform/screen_protocol.h"
+
+namespace screen_process {
+
+namespace {
+
+std::mutex clients_lock;
+std::vector<int> clients; // guarded by clients_lock
+
+void send_byte(int fd, char byte) {
+    // A full socket already holds a wake-up; a closed one is read as gone.
+    [[maybe_unused]] ssize_t sent = ::send(fd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+void post(std::uint32_t event_type, Message message) {
+    SDL_Event event{};
+    event.type = event_type;
+    event.user.code = static_cast<Sint32>(message);
+    SDL_PushEvent(&event);
+}
+
+int accept_one(int listen_fd) {
+    return ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+}
+
+void accept_client(int listen_fd) {
+    int fd = accept_one(listen_fd);
+    if (fd < 0) return;
+    send_byte(fd, screen::msg_ready);
+    std::lock_guard<std::mutex> hold(clients_lock);
+    clients.push_back(fd);
+}
+
+void drop_client(int fd) {
+    std::lock_guard<std::mutex> hold(clients_lock);
+    std::erase(clients, fd);
+    ::close(fd);
+}
+
+// The client's messages; false when it has gone.
+bool read_client(int fd, std::uint32_t event_type) {
+    char bytes[64];
+    ssize_t got = ::read(fd, bytes, sizeof bytes);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    bool drawn = false, end = false;
+    for (ssize_t i = 0; i < got; ++i) {
+        drawn |= bytes[i] == screen::msg_drawn;
+        end |= bytes[i] == screen::msg_end;
+    }
+    if (drawn) post(event_type, Message::drawn);
+    if (end) post(event_type, Message::end);
+    return true;
+}
+
+std::vector<pollfd> poll_set(int listen_fd, int watch_fd) {
+    std::vector<pollfd> set{{watch_fd, POLLIN, 0}, {listen_fd, POLLIN, 0}};
+    std::lock_guard<std::mutex> hold(clients_lock);
+    for (int fd : clients) set.push_back({fd, POLLIN, 0});
+    return set;
+}
+
+[[noreturn]] void listen_loop(int listen_fd, int watch_fd, std::uint32_t event_type) {
+    for (;;) {
+        std::vector<pollfd> set = poll_set(listen_fd, watch_fd);
+        if (::poll(set.data(), set.size(), -1) < 0) continue;
+        // The session's first process is gone: so is its screen, at once.
+        if (set[0].revents) ::_exit(0);
+        if (set[1].revents & POLLIN) accept_client(listen_fd);
+        for (std::size_t i = 2; i < set.size(); ++i)
+            if (set[i].revents && !read_client(set[i].fd, event_type)) drop_client(set[i].fd);
+    }
+}
+
+} // namespace
+
+void start_listener(int listen_fd, int watch_fd, std::uint32_t message_event) {
+    std::thread(listen_loop, listen_fd, watch_fd, message_event).detach();
+}
+
+void wake_all() {
+    std::lock_guard<std::mutex> hold(clients_lock);
+    for (int fd : clients) send_byte(fd, screen::msg_wake);
+}
+
+void refuse_first(int listen_fd, int watch_fd) {
+    for (;;) {
+        pollfd set[] = {{watch_fd, POLLIN, 0}, {listen_fd, POLLIN, 0}};
+        if (::poll(set, 2, -1) < 0) continue;
+        if (set[0].revents) return;
+        int fd = accept_one(listen_fd);
+        if (fd < 0) continue;
+        send_byte(fd, screen::msg_failed);
+        ::close(fd);
+        return;
+    }
+}
+
+} // namespace screen_process

@@ -1,0 +1,116 @@
+// Colour numbers from the shared memory (the page on view, or the text
+// screen drawn in the 8x14 font) through the palette into the texture,
+// then one present, letterboxed at the aspect.
+#include "platform/screen/present.h"
+
+#include <algorithm>
+
+#include "platform/bgi_format.h"
+
+namespace screen_process {
+
+namespace {
+
+// The cursor blinks about four times a second (16 frames at 60 Hz);
+// blinking characters at half that rate.
+constexpr std::int64_t cursor_blink_ms = 266;
+constexpr std::int64_t character_blink_ms = 2 * cursor_blink_ms;
+
+using Colours = std::uint32_t[16];
+
+bool blinking(const Screen& screen) {
+    return !screen.closed && screen.memory->mode == screen::Mode::text;
+}
+
+text_font::Phase phase_at(std::int64_t ms) {
+    return {(ms / cursor_blink_ms) % 2 == 0, (ms / character_blink_ms) % 2 == 0};
+}
+
+bool same_phase(text_font::Phase a, text_font::Phase b) {
+    return a.cursor_on == b.cursor_on && a.blink_on == b.blink_on;
+}
+
+// Text keeps the standard colours; graphics show colour 0 as the background.
+void make_colours(const screen::Shared& memory, Colours colours) {
+    bool graphics = memory.mode == screen::Mode::graphics;
+    const std::uint8_t* palette = graphics ? memory.palette : bgi::standard_palette;
+    for (int i = 0; i < 16; ++i) {
+        int entry = graphics && i == 0 ? memory.background & 15 : i;
+        const std::uint8_t* rgb = palette + 3 * entry;
+        colours[i] =
+            0xFF000000u | std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+    }
+}
+
+void fill_texture(Screen& screen, const std::uint8_t* picture, const Colours colours) {
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(screen.texture, nullptr, &target, &pitch) != 0) return;
+    for (int y = 0; y < screen::height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint8_t* pixels = picture + y * screen::width;
+        for (int x = 0; x < screen::width; ++x) row[x] = colours[pixels[x] & 15];
+    }
+    SDL_UnlockTexture(screen.texture);
+}
+
+void copy_picture(Screen& screen) {
+    static std::uint8_t text_picture[screen::height][screen::width];
+    screen::Shared& memory = *screen.memory;
+    Colours colours;
+    make_colours(memory, colours);
+    screen.shown_mode = memory.mode;
+    if (memory.mode == screen::Mode::graphics) {
+        fill_texture(screen, &memory.pages[memory.visual_page & 1][0][0], colours);
+        return;
+    }
+    screen.shown_phase = phase_at(now_ms());
+    text_font::render(memory.text, screen.shown_phase, &text_picture[0][0]);
+    fill_texture(screen, &text_picture[0][0], colours);
+}
+
+} // namespace
+
+bool picture_pending(const Screen& screen) {
+    if (screen.closed) return false;
+    if (screen.needs_present ||
+        screen.shown_generation != screen.memory->generation.load(std::memory_order_acquire))
+        return true;
+    return blinking(screen) && !same_phase(screen.shown_phase, phase_at(now_ms()));
+}
+
+void present(Screen& screen) {
+    // Cleared first: a change made while the picture is copied asks again.
+    screen.memory->unseen.store(0, std::memory_order_release);
+    std::uint32_t generation = screen.memory->generation.load(std::memory_order_acquire);
+    copy_picture(screen);
+    Size output;
+    SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
+    Rect shape = letterbox(output, screen.logical);
+    SDL_Rect target{shape.x, shape.y, shape.width, shape.height};
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+    SDL_RenderCopy(screen.renderer, screen.texture, nullptr, &target);
+    SDL_RenderPresent(screen.renderer);
+    screen.shown_generation = generation;
+    screen.needs_present = false;
+    screen.last_present_ms = now_ms();
+}
+
+long ms_until_next_show(const Screen& screen) {
+    std::int64_t now = now_ms();
+    if (picture_pending(screen))
+        return static_cast<long>(
+            std::max<std::int64_t>(0, screen.last_present_ms + screen.frame_ms - now));
+    if (!blinking(screen)) return -1;
+    std::int64_t next_toggle = (now / cursor_blink_ms + 1) * cursor_blink_ms;
+    return static_cast<long>(next_toggle - now);
+}
+
+void present_if_due(Screen& screen) {
+    if (picture_pending(screen) && now_ms() - screen.last_present_ms >= screen.frame_ms)
+        present(screen);
+}
+
+} // namespace screen_process

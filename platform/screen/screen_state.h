@@ -1,0 +1,52 @@
+// The screen process's own record, shared by its files (window, showing,
+// events): one window for the session, over the session's shared memory.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+
+#include "platform/screen/arguments.h"
+#include "platform/screen/geometry.h"
+#include "platform/screen/key_translation.h"
+#include "platform/screen_shared.h"
+#include "platform/text_font.h"
+
+namespace screen_process {
+
+// User events the listener thread posts to the main thread.
+enum class Message { drawn = 1, end = 2 };
+
+struct Screen {
+    Arguments arguments;
+    screen::Shared* memory = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr; // the 640x350 picture
+    Size logical;                   // 640x480 at 4:3, 640x350 square
+    bool fullscreen = false;
+    Rect windowed;                   // place and size to go back to from full screen
+    std::uint32_t message_event = 0; // SDL event type of a Message
+
+    std::uint32_t shown_generation = 0; // Shared::generation of the picture shown
+    bool needs_present = true;          // exposed, resized, toggled or never shown
+    screen::Mode shown_mode = screen::Mode::text;
+    text_font::Phase shown_phase; // of the text screen shown
+    std::int64_t last_present_ms = -1000;
+    std::int64_t frame_ms = 16; // one frame of the display
+
+    bool closed = false; // the user closed the window: it is hidden
+    std::int64_t closed_at_ms = 0;
+    bool second_wake_sent = false; // the wake-up after the grace time
+    bool ending = false;           // showing the last text screen
+    std::int64_t end_at_ms = 0;
+
+    KeyTranslator keys;
+};
+
+extern Screen current;
+
+// CLOCK_MONOTONIC milliseconds, as the programs count them.
+std::int64_t now_ms();
+
+} // namespace screen_process

@@ -1,0 +1,155 @@
+#include "platform/screen/window.h"
+
+#include <string_view>
+
+namespace screen_process {
+
+namespace {
+
+// SDL's offscreen and dummy drivers make a window nobody can see.
+constexpr std::string_view real_drivers[] = {"x11", "wayland", "kmsdrm"};
+
+bool is_real_driver(const char* name) {
+    if (!name) return false;
+    for (std::string_view real : real_drivers)
+        if (real == name) return true;
+    return false;
+}
+
+int display_of(const Screen& screen) {
+    int display = screen.window ? SDL_GetWindowDisplayIndex(screen.window) : 0;
+    return display < 0 ? 0 : display;
+}
+
+Rect usable_area(const Screen& screen) {
+    SDL_Rect usable{0, 0, screen.logical.width, screen.logical.height};
+    SDL_GetDisplayUsableBounds(display_of(screen), &usable);
+    return {usable.x, usable.y, usable.w, usable.h};
+}
+
+int scale_for(const Screen& screen, Frame frame) {
+    if (screen.arguments.scale > 0) return screen.arguments.scale;
+    Rect usable = usable_area(screen);
+    return whole_scale({usable.width, usable.height}, frame, screen.logical);
+}
+
+std::int64_t display_frame_ms(const Screen& screen) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(display_of(screen), &mode) != 0 || mode.refresh_rate <= 0)
+        return 16;
+    return 1000 / mode.refresh_rate;
+}
+
+bool create(Screen& screen, int scale) {
+    const Arguments& arguments = screen.arguments;
+    int x = arguments.placed ? arguments.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int y = arguments.placed ? arguments.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    screen.window =
+        SDL_CreateWindow("ROAMER", x, y, screen.logical.width * scale,
+                         screen.logical.height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!screen.window) return false;
+    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!screen.renderer) return false;
+    screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, screen::width, screen::height);
+    return screen.texture != nullptr;
+}
+
+// Once shown, the window manager's frame is known: the scale and the centre
+// are worked out again with it.
+void fit_with_frame(Screen& screen) {
+    Frame frame;
+    if (SDL_GetWindowBordersSize(screen.window, &frame.top, &frame.left, &frame.bottom,
+                                 &frame.right) != 0)
+        return;
+    int scale = scale_for(screen, frame);
+    int width = screen.logical.width * scale, height = screen.logical.height * scale;
+    SDL_SetWindowSize(screen.window, width, height);
+    if (screen.arguments.placed) return;
+    Rect usable = usable_area(screen);
+    int outer_width = width + frame.left + frame.right;
+    int outer_height = height + frame.top + frame.bottom;
+    SDL_SetWindowPosition(screen.window, usable.x + (usable.width - outer_width) / 2 + frame.left,
+                          usable.y + (usable.height - outer_height) / 2 + frame.top);
+}
+
+Rect window_rect(SDL_Window* window) {
+    Rect rect;
+    SDL_GetWindowPosition(window, &rect.x, &rect.y);
+    SDL_GetWindowSize(window, &rect.width, &rect.height);
+    return rect;
+}
+
+// Without a window manager SDL's full screen changes nothing: the window
+// covers the display by itself, without its border.
+void fill_display_by_hand(Screen& screen, bool fill) {
+    if (fill) {
+        SDL_Rect display{};
+        SDL_GetDisplayBounds(display_of(screen), &display);
+        SDL_SetWindowBordered(screen.window, SDL_FALSE);
+        SDL_SetWindowPosition(screen.window, display.x, display.y);
+        SDL_SetWindowSize(screen.window, display.w, display.h);
+        SDL_RaiseWindow(screen.window);
+        return;
+    }
+    SDL_SetWindowBordered(screen.window, SDL_TRUE);
+    SDL_SetWindowSize(screen.window, screen.windowed.width, screen.windowed.height);
+    SDL_SetWindowPosition(screen.window, screen.windowed.x, screen.windowed.y);
+}
+
+void set_fullscreen(Screen& screen, bool fill) {
+    if (fill) screen.windowed = window_rect(screen.window);
+    if (has_window_manager(screen.window))
+        SDL_SetWindowFullscreen(screen.window, fill ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    else
+        fill_display_by_hand(screen, fill);
+    screen.fullscreen = fill;
+    screen.needs_present = true;
+}
+
+} // namespace
+
+bool open_window(Screen& screen, std::string& failure) {
+    screen.logical = {screen::width, screen.arguments.aspect == Aspect::square ? 350 : 480};
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        failure = std::string("No video: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!is_real_driver(driver)) {
+        failure = std::string("No window on the video driver ") + (driver ? driver : "(none)");
+        return false;
+    }
+    if (!create(screen, scale_for(screen, {}))) {
+        failure = std::string("No window: ") + SDL_GetError();
+        return false;
+    }
+    screen.windowed = window_rect(screen.window);
+    SDL_ShowWindow(screen.window);
+    fit_with_frame(screen);
+    screen.windowed = window_rect(screen.window);
+    screen.frame_ms = display_frame_ms(screen);
+    if (screen.arguments.fullscreen) set_fullscreen(screen, true);
+    SDL_RaiseWindow(screen.window);
+    SDL_StartTextInput();
+    return true;
+}
+
+void toggle_fullscreen(Screen& screen) {
+    set_fullscreen(screen, !screen.fullscreen);
+}
+
+void remember_place(Screen& screen) {
+    Rect place = screen.fullscreen ? screen.windowed : window_rect(screen.window);
+    screen::Locked lock(*screen.memory);
+    screen::WindowState& state = screen.memory->window;
+    state.placed = true;
+    state.x = place.x;
+    state.y = place.y;
+    state.fullscreen = screen.fullscreen;
+}
+
+} // namespace screen_process

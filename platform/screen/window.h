@@ -1,0 +1,22 @@
+// The window: made once, at the largest whole scale that fits with its
+// frame, centred or at a given place; full screen with or without a window
+// manager.
+#pragma once
+
+#include <string>
+
+#include "platform/screen/screen_state.h"
+
+namespace screen_process {
+
+// Opens the window (hidden until ready, then shown); false with a reason.
+bool open_window(Screen& screen, std::string& failure);
+void toggle_fullscreen(Screen& screen);
+// Writes the windowed place and the full-screen state into the shared
+// memory, for the next window of the session to open there.
+void remember_place(Screen& screen);
+// A window manager looks after the window (it draws frames, it makes a
+// window full screen); without one the window is moved and sized by hand.
+bool has_window_manager(SDL_Window* window);
+
+} // namespace screen_process

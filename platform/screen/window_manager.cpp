@@ -1,0 +1,54 @@
+// Whether a window manager runs: EWMH's check window on the root names a
+// window that names itself. Xlib stays in this file (its macros clash).
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "platform/screen/window.h"
+
+namespace screen_process {
+
+namespace {
+
+// A check window that is gone must not end the process in Xlib's handler.
+int ignore_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Window check_window_of(Display* display, Window window, Atom check) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+        found = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    return found;
+}
+
+bool x11_has_window_manager(Display* display) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return false;
+    XSync(display, False);
+    auto previous = XSetErrorHandler(ignore_error);
+    Window child = check_window_of(display, DefaultRootWindow(display), check);
+    bool running = child != 0 && check_window_of(display, child, check) == child;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return running;
+}
+
+} // namespace
+
+bool has_window_manager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    // Wayland's compositor and SDL's own kmsdrm full screen need no help.
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    return x11_has_window_manager(info.info.x11.display);
+}
+
+} // namespace screen_process
