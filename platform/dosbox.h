@@ -53,7 +53,8 @@ bool batch_safe(const std::string& text);
 // ---- Views (dosbox_view.cpp) ----
 
 // One link of a view: the DOS name it has, the host entry it stands for
-// (device and inode as lstat saw them), and a handle on the link itself, so
+// (device, inode and birth time, as a freed inode number comes back at
+// once for a new file), and a handle on the link itself, so
 // that after the run a link that was unlinked (DOS DEL) can be told from one
 // that was moved.
 struct ViewLink {
@@ -61,6 +62,7 @@ struct ViewLink {
     std::string host_name;
     dev_t device = 0;
     ino_t inode = 0;
+    long long birth_ns = -1; // -1 where the file system keeps none
     ino_t link_inode = 0;
     int handle = -1; // O_PATH on the link; -1 when none could be had
 };

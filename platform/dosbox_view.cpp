@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,24 @@ void allow_handles(std::size_t links) {
     if (wanted <= limit.rlim_cur) return;
     limit.rlim_cur = wanted;
     ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Device, inode and birth time of path itself (not what it links to).
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long birth_ns = -1;
+};
+
+bool identity_of(const std::string& path, Identity& out) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0)
+        return false;
+    out.device = ::makedev(st.stx_dev_major, st.stx_dev_minor);
+    out.inode = st.stx_ino;
+    out.birth_ns =
+        st.stx_mask & STATX_BTIME ? st.stx_btime.tv_sec * 1000000000LL + st.stx_btime.tv_nsec : -1;
+    return true;
 }
 
 std::string said_error(const std::string& shown, int error) {
@@ -72,9 +91,9 @@ class CarryBack {
 
     // The real entry is still the one the link was made for.
     bool unchanged(const ViewLink& link) const {
-        struct stat st {};
-        return ::lstat(real(link).c_str(), &st) == 0 && st.st_dev == link.device &&
-               st.st_ino == link.inode;
+        Identity now;
+        return identity_of(real(link), now) && now.device == link.device &&
+               now.inode == link.inode && now.birth_ns == link.birth_ns;
     }
 
     // Unlinked, not moved: its handle holds an inode no name refers to.
@@ -179,12 +198,14 @@ bool make_view(View& view) {
         ViewLink link{entry.dos_name, entry.host_name};
         std::string real = view.host_dir + "/" + link.host_name;
         std::string at = view.folder + "/" + link.dos_name;
-        struct stat st {};
-        if (::lstat(real.c_str(), &st) != 0) continue; // gone since it was listed
+        Identity identity;
+        if (!identity_of(real, identity)) continue; // gone since it was listed
         if (::symlink(real.c_str(), at.c_str()) != 0) return false;
-        link.device = st.st_dev;
-        link.inode = st.st_ino;
+        link.device = identity.device;
+        link.inode = identity.inode;
+        link.birth_ns = identity.birth_ns;
         link.handle = ::open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
         if (::lstat(at.c_str(), &st) == 0) link.link_inode = st.st_ino;
         view.links.push_back(std::move(link));
     }
