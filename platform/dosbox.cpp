@@ -269,6 +269,18 @@ bool place_in(Plan& plan, const Place& place, const fs::path& folder, View& view
     return true;
 }
 
+// The program's captured output to its redirection, else the console.
+void pass_output(const std::string& output, programs::Redirect redirect) {
+    if (redirect.output >= 0) {
+        write_descriptor(redirect.output, output);
+    } else if (!output.empty()) {
+        std::string text;
+        for (char c : output)
+            if (c != '\r') text += c;
+        console::write_text(text, false);
+    }
+}
+
 // What the program changed in the views goes to the real folders, however
 // the run ended.
 void carry_back_views(const View& here, const View& program) {
@@ -345,17 +357,10 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
         !write_all(work.path / "dosbox.conf", config_text(plan)))
         return -1;
     int status = run_dosbox(work.path / "dosbox.conf", host_environment(home, dummy), dummy);
+    // The program's output first, then the lines of the carry-back.
+    if (status != -1) pass_output(read_all(files / "OUT.TXT"), redirect);
     carry_back_views(here, program);
     if (status == -1) return -1;
-    std::string output = read_all(files / "OUT.TXT");
-    if (redirect.output >= 0) {
-        write_descriptor(redirect.output, output);
-    } else if (!output.empty()) {
-        std::string text;
-        for (char c : output)
-            if (c != '\r') text += c;
-        console::write_text(text, false);
-    }
     if (status == -2) {
         say(shown + " did not end in 10 seconds: DOSBox was stopped");
         return 255;
