@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto time_limit = std::chrono::seconds(10);
+constexpr auto stop_grace = std::chrono::seconds(2);
 
 // A place the program's files are seen from: a drive letter and a
 // directory, the host folder behind it, and whether DOSBox's own short names
@@ -80,8 +81,9 @@ std::optional<Place> place_of_host(const std::string& host_dir) {
     for (const fs::path& part : relative) {
         if (part == ".") continue;
         const names::Directory* dir = names::read_directory(parent, best.dos_dir.empty());
+        if (!dir) return std::nullopt;
         const names::Entry* found = nullptr;
-        for (const names::Entry& entry : dir ? dir->entries : std::vector<names::Entry>{})
+        for (const names::Entry& entry : dir->entries)
             if (entry.host_name == part.string()) found = &entry;
         if (!found) return std::nullopt;
         best.plain = best.plain && own_name(*found);
@@ -111,19 +113,6 @@ std::vector<char> spare_letters() {
     for (int d = 24; d >= 3; --d)
         if (!machine::config.drives[d].mapped) letters.push_back(static_cast<char>('A' + d));
     return letters;
-}
-
-// A folder of links, one for each entry of place, named by its DOS name.
-bool make_view(const Place& place, const fs::path& view) {
-    std::error_code error;
-    fs::create_directory(view, error);
-    const names::Directory* dir = names::read_directory(place.host_dir, place.dos_dir.empty());
-    if (error || !dir) return false;
-    for (const names::Entry& entry : dir->entries)
-        if (::symlink((place.host_dir + "/" + std::string(entry.host_name)).c_str(),
-                      (view / entry.dos_name).c_str()) != 0)
-            return false;
-    return true;
 }
 
 std::string read_all(const fs::path& file) {
@@ -180,6 +169,22 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
     return out;
 }
 
+// Asks DOSBox to quit first (SDL turns SIGTERM into a quit, and DOSBox's
+// exit flushes the files the program still holds open), then kills it.
+void stop(pid_t child) {
+    ::kill(child, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + stop_grace;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // Starts DOSBox on conf and waits; with a limit, stops it after that long.
 // Its exit status, -1 when it did not start, -2 when it was stopped.
 int run_dosbox(const fs::path& conf, std::vector<std::string> env, bool limited) {
@@ -202,9 +207,7 @@ int run_dosbox(const fs::path& conf, std::vector<std::string> env, bool limited)
         if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         if (done < 0 && errno != EINTR) return -1;
         if (limited && std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
+            stop(child);
             return -2;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -246,26 +249,52 @@ void mount_drives(Plan& plan) {
 
 // Where the program and the current directory are seen from: their own
 // drive when DOSBox's names agree there, else a view at a spare letter.
-bool place_in(Plan& plan, const Place& place, const fs::path& view, std::vector<char>& spare,
-              char& letter, std::string& directory) {
+bool place_in(Plan& plan, const Place& place, const fs::path& folder, View& view,
+              std::vector<char>& spare, char& letter, std::string& directory) {
     if (place.plain) {
         letter = static_cast<char>('A' + place.drive);
         directory = place.dos_dir;
         return true;
     }
-    if (spare.empty() || !make_view(place, view)) return false;
+    view.folder = folder.string();
+    view.host_dir = place.host_dir;
+    view.is_root = place.dos_dir.empty();
+    view.shown = std::string(1, static_cast<char>('A' + place.drive)) + ":\\" + place.dos_dir +
+                 (place.dos_dir.empty() ? "" : "\\");
+    if (spare.empty() || !make_view(view)) return false;
     letter = spare.back();
     spare.pop_back();
-    plan.mounts.push_back({letter, view.string(), false});
+    plan.mounts.push_back({letter, view.folder, false});
     directory.clear();
     return true;
+}
+
+// The program's captured output to its redirection, else the console.
+void pass_output(const std::string& output, programs::Redirect redirect) {
+    if (redirect.output >= 0) {
+        write_descriptor(redirect.output, output);
+    } else if (!output.empty()) {
+        std::string text;
+        for (char c : output)
+            if (c != '\r') text += c;
+        console::write_text(text, false);
+    }
+}
+
+// What the program changed in the views goes to the real folders, however
+// the run ended.
+void carry_back_views(const View& here, const View& program) {
+    for (const View* view : {&here, &program})
+        if (!view->folder.empty())
+            for (const std::string& line : carry_back(*view)) say(line);
 }
 
 std::string dos_program_text(const Place& program_place, const std::string& host_path) {
     const names::Directory* dir =
         names::read_directory(program_place.host_dir, program_place.dos_dir.empty());
+    if (!dir) return "";
     std::string leaf = fs::path(host_path).filename().string();
-    for (const names::Entry& entry : dir ? dir->entries : std::vector<names::Entry>{})
+    for (const names::Entry& entry : dir->entries)
         if (entry.host_name == leaf) return entry.dos_name;
     return "";
 }
@@ -305,12 +334,14 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     plan.mounts.push_back({plan.work, files.string(), false});
     std::string program_dir;
     char program_letter = 'C';
-    if (!place_in(plan, *current, work.path / "here", spare, plan.drive, plan.directory)) return -1;
+    View here, program;
+    if (!place_in(plan, *current, work.path / "here", here, spare, plan.drive, plan.directory))
+        return -1;
     if (current->host_dir == program_place->host_dir) {
         program_letter = plan.drive;
         program_dir = plan.directory;
-    } else if (!place_in(plan, *program_place, work.path / "program", spare, program_letter,
-                         program_dir)) {
+    } else if (!place_in(plan, *program_place, work.path / "program", program, spare,
+                         program_letter, program_dir)) {
         return -1;
     }
     plan.program = std::string(1, program_letter) + ":\\" + program_dir +
@@ -326,16 +357,10 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
         !write_all(work.path / "dosbox.conf", config_text(plan)))
         return -1;
     int status = run_dosbox(work.path / "dosbox.conf", host_environment(home, dummy), dummy);
+    // The program's output first, then the lines of the carry-back.
+    if (status != -1) pass_output(read_all(files / "OUT.TXT"), redirect);
+    carry_back_views(here, program);
     if (status == -1) return -1;
-    std::string output = read_all(files / "OUT.TXT");
-    if (redirect.output >= 0) {
-        write_descriptor(redirect.output, output);
-    } else if (!output.empty()) {
-        std::string text;
-        for (char c : output)
-            if (c != '\r') text += c;
-        console::write_text(text, false);
-    }
     if (status == -2) {
         say(shown + " did not end in 10 seconds: DOSBox was stopped");
         return 255;

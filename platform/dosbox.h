@@ -3,6 +3,8 @@
 // DOS environment, its exit code and output brought back.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -47,5 +49,45 @@ int exit_code_of(const std::string& code_text);
 // False for text a batch line cannot carry as it is (redirection and pipe
 // signs, line ends, a double quote in a mount path).
 bool batch_safe(const std::string& text);
+
+// ---- Views (dosbox_view.cpp) ----
+
+// One link of a view: the DOS name it has, the host entry it stands for
+// (device, inode and birth time, as a freed inode number comes back at
+// once for a new file), and a handle on the link itself, so
+// that after the run a link that was unlinked (DOS DEL) can be told from one
+// that was moved.
+struct ViewLink {
+    std::string dos_name;
+    std::string host_name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long birth_ns = -1; // -1 where the file system keeps none
+    ino_t link_inode = 0;
+    int handle = -1; // O_PATH on the link; -1 when none could be had
+};
+
+// A folder of links named by the machine's DOS names, standing for a real
+// host folder inside DOSBox.
+struct View {
+    std::string folder;   // in the run's work folder
+    std::string host_dir; // the real folder
+    bool is_root = false; // host_dir is a drive's root
+    std::string shown;    // its DOS path for messages, "D:\MYGAME~1"
+    std::vector<ViewLink> links;
+
+    View() = default;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View();
+};
+
+// Makes view.folder with a link for every entry of view.host_dir.
+bool make_view(View& view);
+// Brings what DOSBox changed in the view into the real folder: new files and
+// directories are moved in (under a free alias-style name when theirs is
+// taken), an unlinked link deletes its file, a renamed link renames it. The
+// console lines that say what could not be done as asked.
+std::vector<std::string> carry_back(const View& view);
 
 } // namespace dosbox

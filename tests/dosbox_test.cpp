@@ -1,9 +1,23 @@
-// The files of a DOSBox run: the exit-code ladder, escaping, and the mounts.
+// The files of a DOSBox run: the exit-code ladder, escaping, and the mounts;
+// and carrying a view back, with what DOSBox does to a view done by hand.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
 #include "platform/dosbox.h"
+#include "platform/names.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(DosboxFiles, ExitCodeFile) {
     struct Case {
@@ -51,6 +65,144 @@ TEST(DosboxFiles, ConfigMountsAndEnds) {
     for (const char* unsafe : {"a>b", "a|b", "a<b", "say \"x\"", "two\r\nlines"})
         EXPECT_FALSE(dosbox::batch_safe(unsafe)) << unsafe;
     EXPECT_TRUE(dosbox::batch_safe("C:\\GAMES\\X.EXE /w 50%"));
+}
+
+void put(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A folder as "name" -> its bytes, "/" for a directory, "-> leaf" for a
+// link (the last part of its target).
+std::map<std::string, std::string> contents(const fs::path& top) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        std::string name = entry.path().lexically_relative(top).string();
+        if (entry.is_symlink())
+            found[name] = "-> " + fs::read_symlink(entry.path()).filename().string();
+        else if (entry.is_directory())
+            found[name] = "/";
+        else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            found[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        }
+    }
+    return found;
+}
+
+class DosboxView : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "roamer-view-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        for (const auto& file : fs::recursive_directory_iterator(root, ignored))
+            fs::permissions(file.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove_all(root, ignored);
+    }
+    fs::path root;
+};
+
+// Each case: the real folder's files, what DOSBox did in the view, then the
+// real folder and the lines said. A and B start as A.TXT "a" and B.TXT "b",
+// beside an empty directory SUB.
+TEST_F(DosboxView, CarryBackReplaysWhatTheProgramDid) {
+    using Act = std::function<void(const fs::path& view, const fs::path& real)>;
+    struct Case {
+        const char* what;
+        Act act;
+        std::map<std::string, std::string> after;
+        std::vector<std::string> said;
+    };
+    const std::string sub = "/";
+    const Case cases[] = {
+        {"DEL deletes the file",
+         [](auto& v, auto&) { fs::remove(v / "A.TXT"); },
+         {{"B.TXT", "b"}, {"SUB", sub}},
+         {}},
+        {"a link moved into a real directory deletes nothing",
+         [](auto& v, auto& r) { fs::rename(v / "A.TXT", r / "SUB" / "A.TXT"); },
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"SUB", sub}, {"SUB/A.TXT", "-> A.TXT"}},
+         {}},
+        {"a file replaced on the host meanwhile is not deleted",
+         [](auto& v, auto& r) {
+             fs::remove(v / "A.TXT");
+             // Kept elsewhere, so the new file cannot get its inode number.
+             fs::rename(r / "A.TXT", r.parent_path() / "held");
+             put(r / "A.TXT", "other");
+         },
+         {{"A.TXT", "other"}, {"B.TXT", "b"}, {"SUB", sub}},
+         {}},
+        {"a read-only file is not deleted",
+         [](auto& v, auto& r) {
+             fs::permissions(r / "A.TXT", fs::perms::owner_write, fs::perm_options::remove);
+             fs::remove(v / "A.TXT");
+         },
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"SUB", sub}},
+         {"D:\\X\\A.TXT was not deleted: it is read-only"}},
+        {"a directory is never deleted",
+         [](auto& v, auto&) { fs::remove(v / "SUB"); },
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"SUB", sub}},
+         {}},
+        {"renames run in rounds: B to C frees B for A",
+         [](auto& v, auto&) {
+             fs::rename(v / "B.TXT", v / "C.TXT");
+             fs::rename(v / "A.TXT", v / "B.TXT");
+         },
+         {{"B.TXT", "a"}, {"C.TXT", "b"}, {"SUB", sub}},
+         {}},
+        {"a file deleted and made again replaces it",
+         [](auto& v, auto&) {
+             fs::remove(v / "A.TXT");
+             put(v / "A.TXT", "fresh");
+         },
+         {{"A.TXT", "fresh"}, {"B.TXT", "b"}, {"SUB", sub}},
+         {}},
+        {"a new directory takes its new file and a file moved into it",
+         [](auto& v, auto&) {
+             fs::create_directories(v / "NEW" / "DEEP");
+             put(v / "NEW" / "DEEP" / "N.TXT", "n");
+             fs::rename(v / "A.TXT", v / "NEW" / "A.TXT");
+         },
+         {{"B.TXT", "b"},
+          {"NEW", sub},
+          {"NEW/A.TXT", "a"},
+          {"NEW/DEEP", sub},
+          {"NEW/DEEP/N.TXT", "n"},
+          {"SUB", sub}},
+         {}},
+        {"a new file whose name a non-DOS entry holds is kept under an alias",
+         [](auto& v, auto& r) {
+             fs::create_symlink("nowhere", r / "c.txt");
+             put(v / "C.TXT", "c");
+         },
+         // C~R2S: FNV-1a("C.TXT") mod 36^3 = 35092 = R2S in base 36.
+         {{"A.TXT", "a"},
+          {"B.TXT", "b"},
+          {"C~R2S.TXT", "c"},
+          {"SUB", sub},
+          {"c.txt", "-> nowhere"}},
+         {"D:\\X\\C.TXT was kept as C~R2S.TXT: the name is taken"}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path real = root / ("real" + std::to_string(++number));
+        fs::create_directory(real);
+        put(real / "A.TXT", "a");
+        put(real / "B.TXT", "b");
+        fs::create_directory(real / "SUB");
+        dosbox::View view;
+        view.folder = (root / ("view" + std::to_string(number))).string();
+        view.host_dir = real.string();
+        view.shown = "D:\\X\\";
+        ASSERT_TRUE(dosbox::make_view(view));
+        c.act(view.folder, real);
+        EXPECT_EQ(dosbox::carry_back(view), c.said);
+        EXPECT_EQ(contents(real), c.after);
+    }
 }
 
 } // namespace
