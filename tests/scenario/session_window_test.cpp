@@ -237,9 +237,9 @@ TEST_P(SessionWindow, AHostScriptsColouredOutputShowsAsTheHeadlessCells) {
 TEST_P(SessionWindow, ABackslashTypedWithAltGrOnAGermanLayoutReachesCommandCom) {
     fs::create_directories(c / "SUB");
     snap_headless({}, "snap prompt.png \"exit\" Enter");
-    std::string layout = desktop::output_of("setxkbmap -display " + display->name() +
-                                            " de && setxkbmap -display " + display->name() +
-                                            " -query");
+    std::string layout =
+        desktop::output_of("setxkbmap -display " + display->name() + " de && setxkbmap -display " +
+                           display->name() + " -query");
     ASSERT_NE(layout.find("layout:     de"), std::string::npos) << layout;
 
     start({});

@@ -279,7 +279,8 @@ scenario::Snap grab(const VirtualDisplay& display, const std::string& window) {
     std::map<std::uint32_t, std::uint8_t> numbers;
     for (std::size_t at = start; at < ppm.size(); at += 3) {
         std::uint32_t rgb = static_cast<std::uint32_t>(static_cast<std::uint8_t>(ppm[at])) << 16 |
-                            static_cast<std::uint32_t>(static_cast<std::uint8_t>(ppm[at + 1])) << 8 |
+                            static_cast<std::uint32_t>(static_cast<std::uint8_t>(ppm[at + 1]))
+                                << 8 |
                             static_cast<std::uint8_t>(ppm[at + 2]);
         auto [entry, added] = numbers.try_emplace(rgb, static_cast<std::uint8_t>(numbers.size()));
         if (added) snap.palette.push_back(rgb);
