@@ -52,11 +52,15 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessSnapShowsAndEndsOnEsc) {
     EXPECT_EQ(desktop::shown_within(*display, window, machine.snap("check.png")), 0)
         << "pixels of the window that differ from the snap (-1: wrong size)";
 
-    long before = desktop::cpu_ms(pid);
+    // The window belongs to the session's screen process: the two together
+    // are what waiting costs.
+    pid_t screen = desktop::window_pid(*display, window);
+    ASSERT_GT(screen, 0);
+    long before = desktop::cpu_ms(pid) + desktop::cpu_ms(screen);
     std::this_thread::sleep_for(5s);
-    long idle = desktop::cpu_ms(pid) - before;
+    long idle = desktop::cpu_ms(pid) + desktop::cpu_ms(screen) - before;
     RecordProperty("idle_cpu_ms_in_5s", static_cast<int>(idle));
-    std::printf("GFXCHECK.EXE waiting in the window: %ld ms of CPU in 5 s\n", idle);
+    std::printf("GFXCHECK.EXE and its screen waiting in the window: %ld ms of CPU in 5 s\n", idle);
     // A busy polling loop would take most of the 5000 ms.
     EXPECT_LT(idle, 500);
 

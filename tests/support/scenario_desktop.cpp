@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -59,8 +60,10 @@ std::string log_text() {
 
 } // namespace
 
-std::string missing_tool() {
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
+std::string missing_tool(const std::vector<std::string>& also) {
+    std::vector<std::string> tools{"Xvfb", "xdotool", "import"};
+    tools.insert(tools.end(), also.begin(), also.end());
+    for (const std::string& tool : tools)
         if (!on_path(tool)) return tool;
     return "";
 }
@@ -110,8 +113,11 @@ VirtualDisplay::VirtualDisplay() {
         int null_fd = ::open("/dev/null", O_RDWR);
         ::dup2(null_fd, 0), ::dup2(null_fd, 1), ::dup2(null_fd, 2);
         std::string fd = std::to_string(fds[1]);
+        // -noreset: the server would otherwise reset when its last client
+        // leaves, and forget a keyboard layout set by a tool before the
+        // program connects.
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+                 "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     ::close(fds[1]);
@@ -126,6 +132,33 @@ VirtualDisplay::VirtualDisplay() {
 
 VirtualDisplay::~VirtualDisplay() {
     if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+WindowManager::WindowManager(const VirtualDisplay& display) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, 0), ::dup2(null_fd, 1), ::dup2(null_fd, 2);
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        if ((managing_ = window_manager_running(display))) return;
+        if (wait_exit(pid_, 0ms)) {
+            pid_ = -1; // reaped: nothing left to stop
+            return;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ > 0 && !wait_exit(pid_, 0ms)) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
@@ -217,10 +250,68 @@ std::string geometry(const VirtualDisplay& display, unsigned long window) {
     return x_tool(display, "xdotool getwindowgeometry " + std::to_string(window));
 }
 
+std::string xdotool(const VirtualDisplay& display, const std::string& arguments) {
+    return x_tool(display, "xdotool " + arguments);
+}
+
+std::string roamer_windows(const VirtualDisplay& display) {
+    return x_tool(display, "xdotool search --name '^ROAMER$'");
+}
+
+pid_t window_pid(const VirtualDisplay& display, unsigned long window) {
+    std::string pid = x_tool(display, "xdotool getwindowpid " + std::to_string(window));
+    return pid.empty() ? -1 : std::stoi(pid);
+}
+
+scenario::Snap grab(const VirtualDisplay& display, const std::string& window) {
+    std::string ppm = x_tool(display, "import -window " + window + " -depth 8 ppm:-");
+    std::istringstream header(ppm);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    header >> magic >> width >> height >> maximum;
+    header.get(); // the one blank before the pixels
+    auto start = static_cast<std::size_t>(header.tellg());
+    scenario::Snap snap;
+    if (magic != "P6" || maximum != 255 || !header ||
+        ppm.size() - start != static_cast<std::size_t>(width) * height * 3)
+        return snap;
+    snap.width = width, snap.height = height;
+    std::map<std::uint32_t, std::uint8_t> numbers;
+    for (std::size_t at = start; at < ppm.size(); at += 3) {
+        std::uint32_t rgb = static_cast<std::uint32_t>(static_cast<std::uint8_t>(ppm[at])) << 16 |
+                            static_cast<std::uint32_t>(static_cast<std::uint8_t>(ppm[at + 1]))
+                                << 8 |
+                            static_cast<std::uint8_t>(ppm[at + 2]);
+        auto [entry, added] = numbers.try_emplace(rgb, static_cast<std::uint8_t>(numbers.size()));
+        if (added) snap.palette.push_back(rgb);
+        snap.pixels.push_back(entry->second);
+    }
+    // A screen of more than 256 colours is no picture of the machine's.
+    if (snap.palette.size() > 256) snap = {};
+    return snap;
+}
+
 } // namespace desktop
 
 // Xlib's macros (None, True, Status) break GoogleTest: it comes last.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+bool desktop::window_manager_running(const VirtualDisplay& display) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return false;
+    Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &count, &after, &data) == Success &&
+                 count == 1;
+    if (data) XFree(data);
+    XCloseDisplay(x);
+    return found;
+}
 
 bool desktop::ask_window_to_close(const VirtualDisplay& display, unsigned long window) {
     Display* x = XOpenDisplay(display.name().c_str());

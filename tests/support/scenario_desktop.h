@@ -15,8 +15,9 @@
 
 namespace desktop {
 
-// The first of Xvfb, xdotool and import that is not installed, or "".
-std::string missing_tool();
+// The first of Xvfb, xdotool, import and the tools also named that is not
+// installed, or "".
+std::string missing_tool(const std::vector<std::string>& also = {});
 
 // What a command of the test prints; its words are the test's own.
 std::string output_of(const std::string& command);
@@ -40,6 +41,22 @@ class VirtualDisplay {
     std::string name_;
 };
 
+// openbox on a display, from when it manages windows until this object ends.
+class WindowManager {
+  public:
+    explicit WindowManager(const VirtualDisplay& display);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool managing() const { return managing_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool managing_ = false;
+};
+// Whether a window manager announces itself on the display's root window.
+bool window_manager_running(const VirtualDisplay& display);
+
 // Runs a program of the build's ROAMER directory in a window of display,
 // on the machine file machine_file, in host_cwd; its pid.
 pid_t start_in_window(const VirtualDisplay& display, const std::filesystem::path& machine_file,
@@ -59,6 +76,15 @@ long shown_within(const VirtualDisplay& display, unsigned long window, const sce
 // xdotool key names ("Down F5 Next"), typed into the focused window.
 void type_keys(const VirtualDisplay& display, unsigned long window, const std::string& keys);
 std::string geometry(const VirtualDisplay& display, unsigned long window);
+// What xdotool prints for the arguments given, on the display.
+std::string xdotool(const VirtualDisplay& display, const std::string& arguments);
+// Every window titled ROAMER, one id a line.
+std::string roamer_windows(const VirtualDisplay& display);
+// The process that owns the window (its _NET_WM_PID), or -1.
+pid_t window_pid(const VirtualDisplay& display, unsigned long window);
+// The window's pixels (or the whole screen's, for "root") as a snap whose
+// palette is the colours seen; width 0 when the grab failed.
+scenario::Snap grab(const VirtualDisplay& display, const std::string& window);
 // What a window manager sends when the user clicks the close button.
 bool ask_window_to_close(const VirtualDisplay& display, unsigned long window);
 
