@@ -6,8 +6,9 @@
 #include "browser/catalogue.h"
 #include "browser/popup_area.h"
 #include "browser/screen.h"
+#include "control/keys.h"
 #include "control/settings.h"
-#include "control/startup.h"
+#include "control/strip_choices.h"
 #include "diskerror/disk_error.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
@@ -71,9 +72,9 @@ void select_drive() {
     void* area = save_popup_area(strip_left, strip_top, strip_right, strip_bottom);
     std::int16_t drive_cursor = disk_error.return_drive;
     draw_strip(drive_cursor);
-    dos::bdos(12, 0, 0);
+    flush_keys();
     bool chosen = choose_drive(drive_cursor);
-    dos::bdos(12, 0, 0); // keys typed behind the closing key do nothing
+    flush_keys(); // keys typed behind the closing key do nothing
     // Freed before the rebuild: a disk error there abandons this operation.
     restore_popup_area(strip_left, strip_top, area);
     if (!chosen) return;

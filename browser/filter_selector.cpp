@@ -7,8 +7,9 @@
 #include "browser/catalogue.h"
 #include "browser/popup_area.h"
 #include "browser/screen.h"
+#include "control/keys.h"
 #include "control/settings.h"
-#include "control/startup.h"
+#include "control/strip_choices.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -92,7 +93,7 @@ void select_filter() {
     CurrentChoice current = draw_strip();
     std::int16_t filter_cursor = static_cast<std::int16_t>(current.index);
     draw_choice_box(filter_cursor, highlight_colour);
-    dos::bdos(12, 0, 0);
+    flush_keys();
     bool chosen = choose_filter(filter_cursor);
     // No flush: keys typed behind the closing key are the main loop's. The
     // area is freed before the rebuild, which a disk error may abandon.
