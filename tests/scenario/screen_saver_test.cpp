@@ -82,13 +82,6 @@ TEST(ScreenSaver, FirstFigureFromTheSeedAndTheKeysAroundIt) {
     }
 }
 
-int visual_pages_shown(const std::string& trace) {
-    int count = 0;
-    for (std::size_t at = 0; (at = trace.find("setvisualpage", at)) != std::string::npos; ++at)
-        ++count;
-    return count;
-}
-
 TEST(ScreenSaver, RedrawsTheBrowserAfterEvery1001Figures) {
     // The start shows one page, each redraw one and the main loop one after
     // the saver. Time passes only in the pauses. The default clock's seed,
@@ -103,14 +96,14 @@ TEST(ScreenSaver, RedrawsTheBrowserAfterEvery1001Figures) {
     // arc) end at 2069352 and 2340028 ms, the stars after at 3371303.
     struct Case {
         const char* wait;
-        int pages_shown;
+        std::size_t pages_shown;
     } cases[] = {{"1000", 2}, {"1023200", 2}, {"1024300", 3}, {"3000000", 5}};
     for (const Case& c : cases) {
         scenario::Machine m;
         ready_machine(m, text, bar);
         m.keys(std::string("s wait ") + c.wait + " Down");
         ASSERT_EQ(start(m).exit_code, key_script_ended) << c.wait;
-        EXPECT_EQ(visual_pages_shown(m.trace()), c.pages_shown) << c.wait;
+        EXPECT_EQ(shown_pages(m.trace()).size(), c.pages_shown) << c.wait;
     }
 }
 
