@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "browser/screen.h"
+#include "control/keys.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -105,7 +106,7 @@ int run_screen_saver() {
     dos::srand(static_cast<unsigned>(dos::time(nullptr) & 0xFFFF));
     int count = 0;
     int kind = dos::rand() % 3;
-    dos::bdos(12, 0, 0); // keys typed before the start do not end it
+    flush_keys(); // keys typed before the start do not end it
     for (;;) {
         if (int key = draw_figure(kind, next_figure())) return key;
         if (count == last_count) {

@@ -4,8 +4,8 @@
 
 #include "browser/catalogue.h"
 #include "browser/screen.h"
+#include "control/graphics.h"
 #include "control/settings.h"
-#include "control/startup.h"
 #include "diskerror/disk_error.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"

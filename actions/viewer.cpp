@@ -6,6 +6,7 @@
 
 #include "actions/viewer_load.h"
 #include "browser/screen.h"
+#include "control/keys.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -82,7 +83,7 @@ void draw_viewer_page(const char* name) {
     }
     gfx::setvisualpage(text_viewer.viewer_page);
     text_viewer.viewer_page = static_cast<std::int16_t>(1 - text_viewer.viewer_page);
-    dos::bdos(12, 0, 0); // keys pressed while the screen was drawn are dropped
+    flush_keys(); // keys pressed while the screen was drawn are dropped
 }
 
 void draw_viewer_bars(const char* name) {

@@ -1,13 +1,13 @@
 #include "browser/drive_selector.h"
 
-#include <cctype>
 #include <cstdint>
 
 #include "browser/catalogue.h"
 #include "browser/popup_area.h"
 #include "browser/screen.h"
+#include "control/keys.h"
 #include "control/settings.h"
-#include "control/startup.h"
+#include "control/strip_choices.h"
 #include "diskerror/disk_error.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
@@ -17,7 +17,6 @@ namespace {
 constexpr int strip_left = 169, strip_top = 319, strip_right = 471, strip_bottom = 332;
 constexpr int letter_y = 322;
 constexpr int box_top = 321, box_bottom = 329;
-constexpr int highlight_colour = 0;
 
 // After toupper: d, D and F10, whose scan code is 68.
 constexpr int key_close = 'D';
@@ -41,27 +40,7 @@ void draw_letter_box(int drive, int fill) {
 void draw_strip(int highlighted) {
     draw_strip_frame(strip_left, strip_top, strip_right, strip_bottom);
     for (int drive = 0; drive < 26; ++drive) draw_letter(drive);
-    draw_letter_box(highlighted, highlight_colour);
-}
-
-void move_highlight(std::int16_t& cursor, int step) {
-    int left_alone = cursor;
-    cursor = static_cast<std::int16_t>(cursor + step);
-    draw_letter_box(cursor, highlight_colour);
-    draw_letter_box(left_alone, settings.bar_colour);
-}
-
-// Runs until Enter, Esc or d; true when Enter chose the drive under the highlight.
-bool choose_drive(std::int16_t& cursor) {
-    for (;;) {
-        switch (strip_key(std::toupper(dos::getch()), key_close, cursor, last_drive_index)) {
-        case StripKey::choose: return true;
-        case StripKey::close: return false;
-        case StripKey::left: move_highlight(cursor, -1); break;
-        case StripKey::right: move_highlight(cursor, +1); break;
-        case StripKey::none: break;
-        }
-    }
+    draw_letter_box(highlighted, strip_highlight_colour);
 }
 
 } // namespace
@@ -71,9 +50,9 @@ void select_drive() {
     void* area = save_popup_area(strip_left, strip_top, strip_right, strip_bottom);
     std::int16_t drive_cursor = disk_error.return_drive;
     draw_strip(drive_cursor);
-    dos::bdos(12, 0, 0);
-    bool chosen = choose_drive(drive_cursor);
-    dos::bdos(12, 0, 0); // keys typed behind the closing key do nothing
+    flush_keys();
+    bool chosen = choose_in_strip(drive_cursor, key_close, last_drive_index, draw_letter_box);
+    flush_keys(); // keys typed behind the closing key do nothing
     // Freed before the rebuild: a disk error there abandons this operation.
     restore_popup_area(strip_left, strip_top, area);
     if (!chosen) return;

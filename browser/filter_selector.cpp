@@ -1,14 +1,14 @@
 #include "browser/filter_selector.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
 #include "browser/catalogue.h"
 #include "browser/popup_area.h"
 #include "browser/screen.h"
+#include "control/keys.h"
 #include "control/settings.h"
-#include "control/startup.h"
+#include "control/strip_choices.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -17,7 +17,6 @@ namespace {
 constexpr int strip_left = 190, strip_top = 319, strip_right = 450, strip_bottom = 332;
 constexpr int choice_y = 322;
 constexpr int box_top = 321, box_bottom = 330;
-constexpr int highlight_colour = 0;
 constexpr int all_files_choice = extension_count - 1; // "*.*" is a pattern already
 
 // After toupper: e and E.
@@ -55,26 +54,6 @@ CurrentChoice draw_strip() {
     return current;
 }
 
-void move_highlight(std::int16_t& cursor, int step) {
-    int left_alone = cursor;
-    cursor = static_cast<std::int16_t>(cursor + step);
-    draw_choice_box(cursor, highlight_colour);
-    draw_choice_box(left_alone, settings.bar_colour);
-}
-
-// Runs until Enter, Esc or e; true when Enter took the choice under the highlight.
-bool choose_filter(std::int16_t& cursor) {
-    for (;;) {
-        switch (strip_key(std::toupper(dos::getch()), key_close, cursor, all_files_choice)) {
-        case StripKey::choose: return true;
-        case StripKey::close: return false;
-        case StripKey::left: move_highlight(cursor, -1); break;
-        case StripKey::right: move_highlight(cursor, +1); break;
-        case StripKey::none: break;
-        }
-    }
-}
-
 // "*." and the three letters, or "*.*" as it stands.
 void set_filter(int choice) {
     std::strcpy(settings.filter, extension_choices[choice]);
@@ -91,9 +70,9 @@ void select_filter() {
     void* area = save_popup_area(strip_left, strip_top, strip_right, strip_bottom);
     CurrentChoice current = draw_strip();
     std::int16_t filter_cursor = static_cast<std::int16_t>(current.index);
-    draw_choice_box(filter_cursor, highlight_colour);
-    dos::bdos(12, 0, 0);
-    bool chosen = choose_filter(filter_cursor);
+    draw_choice_box(filter_cursor, strip_highlight_colour);
+    flush_keys();
+    bool chosen = choose_in_strip(filter_cursor, key_close, all_files_choice, draw_choice_box);
     // No flush: keys typed behind the closing key are the main loop's. The
     // area is freed before the rebuild, which a disk error may abandon.
     restore_popup_area(strip_left, strip_top, area);

@@ -1,5 +1,7 @@
 #include "browser/popup_area.h"
 
+#include <cctype>
+
 #include "browser/screen.h"
 #include "control/settings.h"
 #include "platform/dos.h"
@@ -35,4 +37,27 @@ StripKey strip_key(int key, int close_key, int cursor, int last) {
     if (key == left && cursor > 0) return StripKey::left;
     if (key == right && cursor < last) return StripKey::right;
     return StripKey::none;
+}
+
+namespace {
+
+void move_highlight(std::int16_t& cursor, int step, DrawItemBox draw_box) {
+    int left_alone = cursor;
+    cursor = static_cast<std::int16_t>(cursor + step);
+    draw_box(cursor, strip_highlight_colour);
+    draw_box(left_alone, settings.bar_colour);
+}
+
+} // namespace
+
+bool choose_in_strip(std::int16_t& cursor, int close_key, int last, DrawItemBox draw_box) {
+    for (;;) {
+        switch (strip_key(std::toupper(dos::getch()), close_key, cursor, last)) {
+        case StripKey::choose: return true;
+        case StripKey::close: return false;
+        case StripKey::left: move_highlight(cursor, -1, draw_box); break;
+        case StripKey::right: move_highlight(cursor, +1, draw_box); break;
+        case StripKey::none: break;
+        }
+    }
 }

@@ -2,6 +2,8 @@
 // while they are open, their frame, and what a key does in them.
 #pragma once
 
+#include <cstdint>
+
 // Allocates the area and copies the screen into it; NULL when far memory is
 // short (the strip then opens over an unsaved screen).
 void* save_popup_area(int left, int top, int right, int bottom);
@@ -19,3 +21,13 @@ enum class StripKey { none, choose, close, left, right };
 // whose highlight stands at cursor of 0 to last. The 0 of an extended key is
 // none: its scan code acts alone (Left 'K', Right 'M').
 StripKey strip_key(int key, int close_key, int cursor, int last);
+
+// The box behind the highlighted item; the others stand in the bar colour.
+inline constexpr int strip_highlight_colour = 0;
+
+// Draws item's box in fill, then the item over it.
+using DrawItemBox = void (*)(int item, int fill);
+
+// Reads keys and moves the highlight from cursor until Enter, Esc or
+// close_key (after toupper); true when Enter chose the item under it.
+bool choose_in_strip(std::int16_t& cursor, int close_key, int last, DrawItemBox draw_box);

@@ -1,4 +1,4 @@
-#include "control/startup.h"
+#include "control/graphics.h"
 
 #include "platform/dos.h"
 #include "platform/gfx.h"

@@ -1,5 +1,8 @@
 // ROAMERC.EXE: install, first start or ordinary start, then the browser.
 #include "browser/catalogue.h"
+#include "control/graphics.h"
+#include "control/keys.h"
+#include "control/main_loop.h"
 #include "control/settings.h"
 #include "control/startup.h"
 #include "diskerror/disk_error.h"

@@ -1,4 +1,4 @@
-#include "control/startup.h"
+#include "control/main_loop.h"
 
 #include <cstdint>
 
@@ -10,6 +10,7 @@
 #include "browser/drive_selector.h"
 #include "browser/filter_selector.h"
 #include "browser/screen.h"
+#include "control/keys.h"
 #include "control/quit.h"
 #include "control/settings.h"
 #include "platform/dos.h"
@@ -54,17 +55,6 @@ void screen_saver() {
     full_redraw();
 }
 
-} // namespace
-
-void flush_keys() {
-    dos::bdos(12, 0, 0);
-}
-
-int wait_key() {
-    flush_keys();
-    return dos::getch();
-}
-
 // One byte at a time: an extended key's 0 matches nothing and its scan code
 // acts as the character of the same value.
 void dispatch_key(int key) {
@@ -92,6 +82,8 @@ void dispatch_key(int key) {
     default: break;
     }
 }
+
+} // namespace
 
 void run_main_loop() {
     for (;;) {

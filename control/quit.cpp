@@ -2,9 +2,9 @@
 
 #include <cctype>
 
+#include "control/keys.h"
 #include "control/launcher.h"
 #include "control/settings.h"
-#include "control/startup.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 

@@ -1,5 +1,6 @@
 #include "control/startup.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -7,18 +8,14 @@
 #include "browser/screen.h"
 #include "control/launcher.h"
 #include "control/settings.h"
+#include "control/strip_choices.h"
 #include "diskerror/disk_error.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
-char extension_choices[extension_count][4];
-char drive_letters[26];
-std::int16_t last_drive_index;
-
 namespace {
 
 constexpr char first_start_switch[] = "-DOBRIXOLAN";
-constexpr const char* extension_table[extension_count] = {"exe", "com", "bat", "txt", "doc", "*.*"};
 // The companion gets its bare name as argument 0, not the path that runs.
 char companion_name[] = "brixolan.exe";
 char companion_fad[] = "/fad";
@@ -71,10 +68,9 @@ void set_up_program_state() {
     list_view.page = 1;
     gfx::setactivepage(1);
     redraw_browser(0, 0, 0);
-    for (int i = 0; i < extension_count; ++i) std::strcpy(extension_choices[i], extension_table[i]);
+    fill_strip_choices();
     disk_error.return_drive = static_cast<std::int16_t>(dos::getdisk());
     last_drive_index = static_cast<std::int16_t>(dos::setdisk(disk_error.return_drive) - 1);
-    for (int i = 0; i < 26; ++i) drive_letters[i] = static_cast<char>('A' + i);
     disk_error.abort_flag = 0;
     disk_error.fail_flag = 0;
     disk_error.selected_drive = disk_error.return_drive;

@@ -1,4 +1,5 @@
 #include "browser/screen.h"
+#include "control/keys.h"
 #include "control/settings.h"
 #include "diskerror/disk_error.h"
 #include "platform/dos.h"
@@ -24,7 +25,7 @@ void draw_disk_error_box() {
 
 // Runs inside the failing DOS call: only the keyboard is asked.
 void wait_disk_error_key() {
-    dos::bdos(12, 0, 0);
+    flush_keys();
     for (;;) {
         dos::poke(0x40, 0x17, 0x0080);
         if (!dos::kbhit()) continue;

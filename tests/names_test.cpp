@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string_view>
 
 #include "tests/support/temp_drives.h"
 
@@ -85,6 +86,23 @@ TEST(Names, CollidingAliasesAreHashedAgain) {
     EXPECT_EQ(assigned(host, "COLL~FS7.TXT"), "COLL~FS7.TXT");
     EXPECT_EQ(assigned(host, "collide 68.txt"), "COLL~SPU.TXT");
     EXPECT_EQ(assigned(host, "collide 86.txt"), "COLL~X42.TXT");
+}
+
+TEST(Names, AFullHashSpaceWidensToFourDigits) {
+    // Kept 8.3 names take every three-digit alias "FULL~000.TXT" ... "FULL~ZZZ.TXT"
+    // (36^3 = 46656 of them), so all 46656 tries of "full house.txt" collide.
+    // Try 46656 widens to four digits after three characters: FNV-1a of
+    // "full house.txt46656" = 0x0D5427C1 = 223619009; mod 36^4 = 230081
+    // = 4 * 46656 + 33 * 1296 + 19 * 36 + 5 -> digits "4XJ5".
+    constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::vector<std::string> host;
+    for (char a : std::string_view(digits))
+        for (char b : std::string_view(digits))
+            for (char c : std::string_view(digits))
+                host.push_back(std::string("FULL~") + a + b + c + ".TXT");
+    host.push_back("full house.txt");
+    EXPECT_EQ(assigned(host, "full house.txt"), "FUL~4XJ5.TXT");
+    EXPECT_EQ(assigned(host, "FULL~ZZZ.TXT"), "FULL~ZZZ.TXT");
 }
 
 // Awkward host names, and a crowd sharing prefix and extension.

@@ -86,6 +86,16 @@ inline std::string text_at(const scenario::Snap& s, int x, int y, const std::str
     return "";
 }
 
+// The page of every "setvisualpage" in the trace, in order: "1010".
+inline std::string shown_pages(const std::string& trace) {
+    std::string pages;
+    const std::string event = "setvisualpage ";
+    for (std::size_t at = trace.find(event); at != std::string::npos;
+         at = trace.find(event, at + 1))
+        pages += trace[at + event.size()];
+    return pages;
+}
+
 inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }

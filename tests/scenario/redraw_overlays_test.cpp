@@ -13,16 +13,6 @@ namespace {
 using namespace popup_scenario;
 namespace fs = std::filesystem;
 
-// The page of every "setvisualpage" in the trace, in order: "1010".
-std::string shown_pages(const std::string& trace) {
-    std::string pages;
-    const std::string event = "setvisualpage ";
-    for (std::size_t at = trace.find(event); at != std::string::npos;
-         at = trace.find(event, at + 1))
-        pages += trace[at + event.size()];
-    return pages;
-}
-
 TEST(HelpBox, TakesTheColoursTheKeysHaveSet) {
     scenario::Machine m;
     ready_machine(m, text, bar);

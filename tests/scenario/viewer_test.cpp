@@ -23,16 +23,6 @@ scenario::Result run_in_docs(scenario::Machine& m, const std::string& keys) {
     return start(m, m.drive('c') / "DOCS");
 }
 
-// The page numbers of every setvisualpage in the trace, in order: "1010".
-std::string pages_shown(const std::string& trace) {
-    std::string pages;
-    const std::string event = "setvisualpage ";
-    for (std::size_t at = trace.find(event); at != std::string::npos;
-         at = trace.find(event, at + 1))
-        pages += trace[at + event.size()];
-    return pages;
-}
-
 // Whether screen row k holds nothing but the background.
 bool row_blank(const scenario::Snap& s, int k) {
     return filled(s, 5, viewer_row_y(k), 634, viewer_row_y(k) + 7, 0);
@@ -103,7 +93,7 @@ TEST(Viewer, PagingOverTheLineTable) {
             EXPECT_EQ(text_at(s, 10, viewer_row_y(0), top, text, 0), "") << c.what;
         }
         // The browser's first redraw, then one per viewer screen.
-        EXPECT_EQ(pages_shown(m.trace()).size(), 1u + c.viewer_draws) << c.what;
+        EXPECT_EQ(shown_pages(m.trace()).size(), 1u + c.viewer_draws) << c.what;
     }
 }
 
@@ -132,7 +122,7 @@ TEST(Viewer, EscReturnsThePageThatIsNotShown) {
         scenario::Result r =
             run_in_docs(m, std::string(c.before) + "Down Down Enter PgDn PgUp Esc snap b.png");
         ASSERT_EQ(r.exit_code, key_script_ended) << c.before << r.err;
-        EXPECT_EQ(pages_shown(m.trace()), c.pages) << c.before;
+        EXPECT_EQ(shown_pages(m.trace()), c.pages) << c.before;
         // The browser again, rebuilt, the highlight on its first entry.
         scenario::Snap s = m.snap("b.png");
         EXPECT_EQ(text_at(s, cell_x(0), cell_y(0), ".", text, bar), "") << c.before;
@@ -160,7 +150,7 @@ TEST(Viewer, AnEmptyFileShowsOneBlankScreen) {
     scenario::Snap s = m.snap("v.png");
     EXPECT_EQ(text_at(s, 11, 8, "VUVADORAZA", text, bar), "");
     EXPECT_TRUE(filled(s, 5, 21, 634, 330, 0));
-    EXPECT_EQ(pages_shown(m.trace()), "10");
+    EXPECT_EQ(shown_pages(m.trace()), "10");
 }
 
 } // namespace
