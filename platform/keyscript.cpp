@@ -18,7 +18,7 @@ struct Token {
 };
 
 [[noreturn]] void fault(int line, std::string message) {
-    throw ScriptError{line, message};
+    throw machine::Fault{"", line, std::move(message)};
 }
 
 bool blank(char c) {

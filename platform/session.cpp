@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/dos_calls.h"
-#include "platform/error_text.h"
+#include "platform/fault.h"
 #include "platform/screen_link.h"
 #include "platform/screen_shared.h"
 #include "platform/session_file.h"
@@ -78,9 +78,8 @@ std::string real_path(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? resolved : path;
 }
 
-[[noreturn]] void refuse_start(const std::string& line) {
-    std::fprintf(stderr, "%s\n", error_text::escaped(line).c_str());
-    dos::exit(2);
+[[noreturn]] void refuse_start(std::string message) {
+    throw Fault{"", 0, std::move(message)};
 }
 
 // The message speaks of another session only when a lock is really held.

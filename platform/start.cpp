@@ -10,6 +10,7 @@
 #include "platform/config.h"
 #include "platform/console.h"
 #include "platform/dos_calls.h"
+#include "platform/fault.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/session.h"
@@ -46,11 +47,13 @@ std::string program_name(const char* fallback) {
 } // namespace
 
 void dos::start_program(int argc, char** argv) {
-    machine::load_config();
-    // Before the session: a process the machine's lock refuses still traces its exit.
-    machine::trace_open(program_name(argc > 0 ? argv[0] : nullptr));
-    machine::session_open();
-    if (machine::config.headless) headless::load_script();
+    machine::stop_at_fault([&] {
+        machine::load_config();
+        // Before the session: a process the machine's lock refuses still traces its exit.
+        machine::trace_open(program_name(argc > 0 ? argv[0] : nullptr));
+        machine::session_open();
+        if (machine::config.headless) headless::load_script();
+    });
     terminal::install_restore_handlers();
 }
 

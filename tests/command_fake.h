@@ -86,7 +86,8 @@ struct FakeMachine {
             int flags =
                 mode == 'r' ? O_RDONLY : O_WRONLY | O_CREAT | (mode == 'a' ? O_APPEND : O_TRUNC);
             int fd = ::open(host.c_str(), flags, 0666);
-            return fd < 0 ? -1 : fd;
+            if (fd < 0) return command::Redirection{-1, command::RedirectionFault::missing};
+            return command::Redirection{fd, command::RedirectionFault::none};
         };
     }
     ~FakeMachine() { std::filesystem::remove_all(host_dir); }

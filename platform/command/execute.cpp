@@ -61,14 +61,15 @@ bool open_target(Shell& shell, const std::string& path, char mode, Target& into)
         }
         }
     }
-    int fd = shell.services.open_redirection(path, mode);
-    if (fd >= 0) {
-        into.file = Descriptor(fd);
+    Redirection opened = shell.services.open_redirection(path, mode);
+    if (opened.fault == RedirectionFault::none) {
+        into.file = Descriptor(opened.fd);
         return true;
     }
-    say_line(shell, mode == 'r' && fd == -1 ? "File not found"
-                    : fd == -1              ? "Path not found"
-                                            : "Access denied");
+    bool missing = opened.fault == RedirectionFault::missing;
+    say_line(shell, missing && mode == 'r' ? "File not found"
+                    : missing              ? "Path not found"
+                                           : "Access denied");
     return false;
 }
 
