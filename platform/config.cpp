@@ -82,18 +82,6 @@ char* read_line(char* buffer, int size, void* stream) {
     return buffer;
 }
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
-}
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
 void set_drive(Parse& parse, int letter, std::string_view value) {
     bool removable = false;
     std::string_view first = value.substr(0, value.find_first_of(" \t"));
@@ -111,7 +99,7 @@ void set_drive(Parse& parse, int letter, std::string_view value) {
 }
 
 void set_environment(Config& config, std::string_view name, std::string_view value) {
-    std::string prefix = upper(name) + "=";
+    std::string prefix = text::upper(name) + "=";
     for (auto& entry : config.environment) {
         if (entry.starts_with(prefix)) {
             entry = prefix + std::string(value);
@@ -163,8 +151,8 @@ void set_value(Parse& parse, const std::string& section, const std::string& key,
 int on_value(void* user, const char* section_text, const char* key_text, const char* value) {
     auto& parse = *static_cast<Parse*>(user);
     if (!parse.fault.empty()) return 1; // the first fault is the one reported
-    std::string section = lower(section_text);
-    std::string key = lower(key_text);
+    std::string section = text::lower(section_text);
+    std::string key = text::lower(key_text);
     try {
         if (section.empty()) refuse("a key before the first [section]");
         if (!known_section(section)) return 1; // reported at its [section] line

@@ -20,6 +20,7 @@
 
 #include "platform/dos_calls.h"
 #include "platform/fault.h"
+#include "platform/fnv.h"
 #include "platform/screen_link.h"
 #include "platform/screen_shared.h"
 #include "platform/session_file.h"
@@ -66,8 +67,7 @@ bool write_all(int fd, const std::string& text) {
 
 // FNV-1a, 64 bits: a stable short name for a path.
 std::string path_hash(const std::string& path) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
+    std::uint64_t hash = fnv::hash64(path);
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;

@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "platform/session.h"
 #include "platform/terminal.h"
+#include "platform/text_case.h"
 #include "platform/trace.h"
 #include "platform/video.h"
 
@@ -39,9 +40,7 @@ std::string program_name(const char* fallback) {
     ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     std::string name = length > 0 ? std::string(path, static_cast<std::size_t>(length))
                                   : std::string(fallback ? fallback : "");
-    name = name.substr(name.find_last_of('/') + 1);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    return text::upper(name.substr(name.find_last_of('/') + 1));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include "platform/command/batch.h"
 #include "platform/command/shell.h"
+#include "platform/text_case.h"
 
 namespace command_test {
 
@@ -95,7 +96,7 @@ struct FakeMachine {
     FakeMachine& operator=(const FakeMachine&) = delete;
 
     std::string full(const std::string& path) const {
-        std::string text = command::upper(path);
+        std::string text = text::upper(path);
         if (text.size() >= 2 && text[1] == ':') return text;
         return cwd + (cwd.back() == '\\' ? "" : "\\") + text;
     }

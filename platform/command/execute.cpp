@@ -10,6 +10,7 @@
 #include "platform/command/builtins.h"
 #include "platform/command/devices.h"
 #include "platform/command/shell.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -55,7 +56,7 @@ bool open_target(Shell& shell, const std::string& path, char mode, Target& into)
                 Descriptor(::open("/dev/null", (mode == 'r' ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
             return into.file.fd >= 0;
         default: {
-            std::string name = upper(path.substr(place_of(path).size()));
+            std::string name = text::upper(path.substr(place_of(path).size()));
             device_not_ready(shell, name.substr(0, name.find_first_of(".:")), mode != 'r');
             return false;
         }

@@ -126,7 +126,6 @@ const std::vector<std::string>& builtin_names();
 
 std::string expand_prompt(Shell& shell, const std::string& prompt);
 bool is_batch_name(const std::string& path);
-std::string upper(std::string text);
 
 // The critical-error handler of COMMAND.COM: asks Abort, Retry, Fail.
 void install_critical_handler(Shell& shell);
