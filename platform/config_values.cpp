@@ -45,7 +45,7 @@ std::string host_path(std::string_view value, const Paths& paths) {
 int drive_letter(std::string_view value) {
     if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
         refuse("\"" + std::string(value) + "\" is not a drive letter");
-    return std::toupper(static_cast<unsigned char>(value[0])) - 'A';
+    return text::ascii_upper(value[0]) - 'A';
 }
 
 bool yes_no(std::string_view value) {
