@@ -12,12 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <set>
 #include <sstream>
 
 #include "platform/config_values.h"
-#include "platform/error_text.h"
 #include "platform/session_folders.h"
 
 namespace machine {
@@ -84,18 +82,6 @@ char* read_line(char* buffer, int size, void* stream) {
     return buffer;
 }
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
-}
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
 void set_drive(Parse& parse, int letter, std::string_view value) {
     bool removable = false;
     std::string_view first = value.substr(0, value.find_first_of(" \t"));
@@ -113,7 +99,7 @@ void set_drive(Parse& parse, int letter, std::string_view value) {
 }
 
 void set_environment(Config& config, std::string_view name, std::string_view value) {
-    std::string prefix = upper(name) + "=";
+    std::string prefix = text::upper(name) + "=";
     for (auto& entry : config.environment) {
         if (entry.starts_with(prefix)) {
             entry = prefix + std::string(value);
@@ -159,22 +145,22 @@ void set_value(Parse& parse, const std::string& section, const std::string& key,
     for (const KeyEntry& entry : key_table) {
         if (section == entry.section && key == entry.key) return entry.set(parse, value);
     }
-    throw "unknown key \"" + key + "\" in [" + section + "]";
+    refuse("unknown key \"" + key + "\" in [" + section + "]");
 }
 
 int on_value(void* user, const char* section_text, const char* key_text, const char* value) {
     auto& parse = *static_cast<Parse*>(user);
     if (!parse.fault.empty()) return 1; // the first fault is the one reported
-    std::string section = lower(section_text);
-    std::string key = lower(key_text);
+    std::string section = text::lower(section_text);
+    std::string key = text::lower(key_text);
     try {
-        if (section.empty()) throw std::string("a key before the first [section]");
+        if (section.empty()) refuse("a key before the first [section]");
         if (!known_section(section)) return 1; // reported at its [section] line
         if (!parse.seen.insert(section + "/" + key).second)
-            throw "\"" + std::string(key_text) + "\" is given twice in [" + section + "]";
+            refuse("\"" + std::string(key_text) + "\" is given twice in [" + section + "]");
         set_value(parse, section, key, value);
-    } catch (const std::string& fault) {
-        parse.fault = fault;
+    } catch (const Fault& fault) {
+        parse.fault = fault.message;
         parse.fault_line = parse.reader.line;
         return 0;
     }
@@ -187,10 +173,10 @@ void check_lines(std::string_view text) {
     while (start <= text.size()) {
         std::size_t end = std::min(text.find('\n', start), text.size());
         std::string_view text_of_line = text.substr(start, end - start);
-        if (text_of_line.size() > longest_line) throw ConfigError{line, "the line is too long"};
+        if (text_of_line.size() > longest_line) throw Fault{"", line, "the line is too long"};
         // inih would end the line there, keeping a cut value.
         if (text_of_line.find('\0') != std::string_view::npos)
-            throw ConfigError{line, "the line holds a NUL byte"};
+            throw Fault{"", line, "the line holds a NUL byte"};
         start = end + 1;
         ++line;
     }
@@ -203,13 +189,12 @@ void check_drives(const Parse& parse, bool session_start) {
         if (!drive.mapped) continue;
         int line = parse.drive_line[letter];
         std::string name = std::string(1, static_cast<char>('A' + letter)) + ":";
-        if (letter >= c.lastdrive) throw ConfigError{line, "drive " + name + " is above lastdrive"};
+        if (letter >= c.lastdrive) throw Fault{"", line, "drive " + name + " is above lastdrive"};
         std::error_code error;
         if (session_start && !drive.removable && !fs::is_directory(drive.host_dir, error))
-            throw ConfigError{line,
-                              "the folder of drive " + name + " is missing: " + drive.host_dir};
+            throw Fault{"", line, "the folder of drive " + name + " is missing: " + drive.host_dir};
     }
-    if (!c.drives[2].mapped) throw ConfigError{0, "there is no drive C:"};
+    if (!c.drives[2].mapped) throw Fault{"", 0, "there is no drive C:"};
 }
 
 Config defaults(const Paths& paths) {
@@ -231,11 +216,6 @@ std::string home_dir() {
 std::string config_home(const std::string& home) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     return xdg && *xdg == '/' ? std::string(xdg) : home + "/.config";
-}
-
-[[noreturn]] void stop(const std::string& file, int line, const std::string& fault) {
-    std::cerr << error_text::located(file, line, fault) << std::endl;
-    std::exit(2);
 }
 
 // A program of that name in a folder of the host's PATH.
@@ -285,8 +265,8 @@ Config parse_config(std::string_view text, const std::string& base_dir, const st
         parse.fault_line = reader.unknown_section_line;
     }
     if (first_error > 0 && (parse.fault.empty() || first_error < parse.fault_line))
-        throw ConfigError{first_error, "the line is not [section] or key = value"};
-    if (!parse.fault.empty()) throw ConfigError{parse.fault_line, parse.fault};
+        throw Fault{"", first_error, "the line is not [section] or key = value"};
+    if (!parse.fault.empty()) throw Fault{"", parse.fault_line, parse.fault};
     check_drives(parse, session_start);
     return parse.config;
 }
@@ -303,15 +283,16 @@ void load_config() {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in || fs::is_directory(file, error)) stop(file, 0, "cannot read the machine file");
+    if (!in || fs::is_directory(file, error)) throw Fault{file, 0, "cannot read the machine file"};
     std::string absolute = fs::absolute(file, error).string();
     try {
         // In a running session a vanished folder is a drive not ready.
         bool session_start = !joinable_session(std::getenv("ROAMER_SESSION"));
         config = parse_config(text.str(), fs::path(absolute).parent_path().string(), home,
                               session_start);
-    } catch (const ConfigError& fault) {
-        stop(file, fault.line, fault.message);
+    } catch (Fault& fault) {
+        fault.file = file;
+        throw;
     }
     config.file = absolute;
 }

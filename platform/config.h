@@ -4,17 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
 #include "platform/machine.h"
 
 namespace machine {
 
-struct ConfigError {
-    int line; // 0 when the fault is not on one line
-    std::string message;
-};
-
 // Parses a machine file's text. Relative paths are taken from base_dir and a
-// leading ~ from home. Starts from the built-in defaults. Throws ConfigError.
+// leading ~ from home. Starts from the built-in defaults. Throws a Fault
+// with its line (no file).
 // A fixed drive's missing folder is a fault only when a session starts.
 Config parse_config(std::string_view text, const std::string& base_dir, const std::string& home,
                     bool session_start = true);
@@ -23,8 +20,8 @@ Config parse_config(std::string_view text, const std::string& base_dir, const st
 Config default_config(const std::string& home);
 
 // Fills config from ROAMER_MACHINE, else $XDG_CONFIG_HOME/roamer/machine.ini
-// (~/.config/roamer/machine.ini), else the default; on a fault prints one
-// line naming the file, the line and the fault, and ends with exit code 2.
+// (~/.config/roamer/machine.ini), else the default. Throws a Fault naming
+// the file and the line.
 // A process joining a running session does not stop for a missing folder.
 void load_config();
 

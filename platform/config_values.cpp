@@ -26,8 +26,12 @@ template <typename Number> bool read_number(std::string_view text, Number& numbe
 
 } // namespace
 
+void refuse(std::string message) {
+    throw machine::Fault{"", 0, std::move(message)};
+}
+
 std::string host_path(std::string_view value, const Paths& paths) {
-    if (value.empty()) throw std::string("a folder or file is needed");
+    if (value.empty()) refuse("a folder or file is needed");
     std::filesystem::path path;
     if (value == "~" || value.starts_with("~/"))
         path = std::filesystem::path(paths.home) / std::string(value.substr(value == "~" ? 1 : 2));
@@ -40,20 +44,20 @@ std::string host_path(std::string_view value, const Paths& paths) {
 
 int drive_letter(std::string_view value) {
     if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
-        throw "\"" + std::string(value) + "\" is not a drive letter";
-    return std::toupper(static_cast<unsigned char>(value[0])) - 'A';
+        refuse("\"" + std::string(value) + "\" is not a drive letter");
+    return text::ascii_upper(value[0]) - 'A';
 }
 
 bool yes_no(std::string_view value) {
     if (text::equal_ignoring_case(value, "yes")) return true;
     if (text::equal_ignoring_case(value, "no")) return false;
-    throw "\"" + std::string(value) + "\" is not yes or no";
+    refuse("\"" + std::string(value) + "\" is not yes or no");
 }
 
 unsigned long byte_count(std::string_view value) {
     std::uint32_t bytes = 0;
     if (!read_number(value, bytes))
-        throw "\"" + std::string(value) + "\" is not a byte count from 0 to 4294967295";
+        refuse("\"" + std::string(value) + "\" is not a byte count from 0 to 4294967295");
     return bytes;
 }
 
@@ -61,26 +65,26 @@ int scale(std::string_view value) {
     if (text::equal_ignoring_case(value, "auto")) return 0;
     int factor = 0;
     if (!read_number(value, factor) || factor < 1 || factor > 16)
-        throw "\"" + std::string(value) + "\" is not auto or a scale from 1 to 16";
+        refuse("\"" + std::string(value) + "\" is not auto or a scale from 1 to 16");
     return factor;
 }
 
 bool square_aspect(std::string_view value) {
     if (value == "4:3") return false;
     if (text::equal_ignoring_case(value, "square")) return true;
-    throw "\"" + std::string(value) + "\" is not 4:3 or square";
+    refuse("\"" + std::string(value) + "\" is not 4:3 or square");
 }
 
 bool headless_backend(std::string_view value) {
     if (text::equal_ignoring_case(value, "headless")) return true;
     if (text::equal_ignoring_case(value, "window")) return false;
-    throw "\"" + std::string(value) + "\" is not window or headless";
+    refuse("\"" + std::string(value) + "\" is not window or headless");
 }
 
 bool terminal_console(std::string_view value) {
     if (text::equal_ignoring_case(value, "terminal")) return true;
     if (text::equal_ignoring_case(value, "window")) return false;
-    throw "\"" + std::string(value) + "\" is not window or terminal";
+    refuse("\"" + std::string(value) + "\" is not window or terminal");
 }
 
 std::int64_t utc_seconds(std::string_view value) {
@@ -101,7 +105,7 @@ std::int64_t utc_seconds(std::string_view value) {
                 fields.tm_mon + 1 == asked.tm_mon && fields.tm_mday == asked.tm_mday &&
                 fields.tm_hour == asked.tm_hour && fields.tm_min == asked.tm_min &&
                 fields.tm_sec == asked.tm_sec && asked.tm_year >= 1980;
-    if (!same) throw "\"" + text + "\" is not a date and time YYYY-MM-DD HH:MM:SS from 1980 on";
+    if (!same) refuse("\"" + text + "\" is not a date and time YYYY-MM-DD HH:MM:SS from 1980 on");
     return seconds;
 }
 

@@ -1,10 +1,12 @@
 // The value forms of the machine file, each read or refused with a fault
-// text (thrown as a std::string).
+// (a machine::Fault without file or line: the reader adds the line).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/fault.h"
 
 namespace config_values {
 
@@ -15,6 +17,9 @@ struct Paths {
 
 // ~ and ~/x from home, relative paths from base_dir; normalised, absolute,
 // no trailing slash.
+// Throws Fault{"", 0, message}.
+[[noreturn]] void refuse(std::string message);
+
 std::string host_path(std::string_view value, const Paths& paths);
 int drive_letter(std::string_view value); // "C" -> 2
 bool yes_no(std::string_view value);

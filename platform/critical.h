@@ -14,4 +14,14 @@ bool drive_ready(int drive); // mapped, not ejected, host directory readable
 // Throws HardFail when the call is to fail.
 void ensure_ready(int drive);
 
+// What call returns, or failed when a drive it met failed the call: how a
+// DOS call turns HardFail into its own failure value.
+template <typename Result, typename Call> Result or_failure(Result failed, Call&& call) {
+    try {
+        return call();
+    } catch (const HardFail&) {
+        return failed;
+    }
+}
+
 } // namespace critical

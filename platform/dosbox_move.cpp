@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fnv.h"
 #include "platform/names.h"
 #include "platform/text_case.h"
 
@@ -85,15 +86,6 @@ bool copy_file(const std::string& from, const std::string& to) {
     return copied;
 }
 
-std::uint32_t fnv1a(std::string_view text) {
-    std::uint32_t hash = 2166136261u;
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 bool valid_character(char c) {
     return c != '.' && names::valid_83(std::string_view(&c, 1));
 }
@@ -102,8 +94,7 @@ bool valid_character(char c) {
 std::string valid_part(std::string_view text, std::size_t count) {
     std::string out;
     for (char c : text)
-        if (out.size() < count && valid_character(c))
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (out.size() < count && valid_character(c)) out += text::ascii_upper(c);
     return out;
 }
 
@@ -114,7 +105,8 @@ std::string alias_form(const std::string& name, int attempt) {
     bool has_extension = dot != std::string::npos && dot != 0;
     std::string_view whole = name;
     std::string alias = valid_part(has_extension ? whole.substr(0, dot) : whole, 4) + "~";
-    std::uint32_t hash = fnv1a(attempt ? name + std::to_string(attempt) : name) % (36 * 36 * 36);
+    std::uint32_t hash =
+        fnv::hash32(attempt ? name + std::to_string(attempt) : name) % (36 * 36 * 36);
     for (std::uint32_t unit : {36u * 36u, 36u, 1u}) alias += base36[hash / unit % 36];
     std::string extension = has_extension ? valid_part(whole.substr(dot + 1), 3) : "";
     return extension.empty() ? alias : alias + "." + extension;

@@ -8,18 +8,13 @@
 #include "platform/critical.h"
 #include "platform/machine.h"
 #include "platform/names.h"
+#include "platform/text_case.h"
 
 namespace dospath {
 namespace {
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }
 
 // Applies one component; false when it is no valid 8.3 name.
@@ -58,12 +53,12 @@ int drive_of_letter(char letter) {
 }
 
 std::string joined(const Path& path, const char* before) {
-    std::string text = before;
+    std::string joined_text = before;
     for (std::size_t i = 0; i < path.parts.size(); ++i) {
-        if (i > 0) text += '\\';
-        text += upper(path.parts[i]);
+        if (i > 0) joined_text += '\\';
+        joined_text += text::upper(path.parts[i]);
     }
-    return text;
+    return joined_text;
 }
 
 std::string host_child(const std::string& dir, const std::string& name) {

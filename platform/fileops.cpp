@@ -109,33 +109,17 @@ int attrib_entry(const char* path, int function, int attrib) {
 } // namespace
 
 int dos::unlink(const char* path) {
-    try {
-        return unlink_entry(path);
-    } catch (const critical::HardFail&) {
-        return -1;
-    }
+    return critical::or_failure(-1, [&] { return unlink_entry(path); });
 }
 
 int dos::rename(const char* from, const char* to) {
-    try {
-        return rename_entry(from, to);
-    } catch (const critical::HardFail&) {
-        return -1;
-    }
+    return critical::or_failure(-1, [&] { return rename_entry(from, to); });
 }
 
 int dos::chmod(const char* path, int mode) {
-    try {
-        return chmod_entry(path, mode);
-    } catch (const critical::HardFail&) {
-        return -1;
-    }
+    return critical::or_failure(-1, [&] { return chmod_entry(path, mode); });
 }
 
 int dos::_chmod(const char* path, int function, int attrib) {
-    try {
-        return attrib_entry(path, function, attrib);
-    } catch (const critical::HardFail&) {
-        return -1;
-    }
+    return critical::or_failure(-1, [&] { return attrib_entry(path, function, attrib); });
 }

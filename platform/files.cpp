@@ -78,11 +78,7 @@ int open_located(const dospath::Path& path, int flags) {
 int dos::open(const char* path, int flags) {
     dospath::Path parsed;
     if (path == nullptr || !dospath::parse(path, parsed)) return -1;
-    try {
-        return open_located(parsed, flags);
-    } catch (const critical::HardFail&) {
-        return -1;
-    }
+    return critical::or_failure(-1, [&] { return open_located(parsed, flags); });
 }
 
 int dos::close(int handle) {

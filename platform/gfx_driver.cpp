@@ -70,11 +70,8 @@ std::string find_driver_file(const char* dos_directory) {
     dospath::Path path;
     const char* text = dos_directory == nullptr || *dos_directory == '\0' ? "." : dos_directory;
     if (!dospath::parse(text, path)) return "";
-    try {
-        return find_in_directory(path);
-    } catch (const critical::HardFail&) {
-        return ""; // the drive failed: for initgraph the file is not there
-    }
+    // A failed drive: for initgraph the file is not there.
+    return critical::or_failure(std::string(), [&] { return find_in_directory(path); });
 }
 
 } // namespace gfx::internal

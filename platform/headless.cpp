@@ -10,7 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_calls.h"
-#include "platform/error_text.h"
+#include "platform/fault.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/keyscript.h"
@@ -26,11 +26,6 @@ using machine::state;
 
 std::vector<keyscript::Item> script;
 
-[[noreturn]] void script_fault(int line, const std::string& fault) {
-    std::cerr << error_text::located(config.keys, line, fault) << std::endl;
-    dos::exit(2);
-}
-
 std::int64_t due_time(const keyscript::Item& item) {
     return state.last_done_ms + (item.wait_ms > 0 ? item.wait_ms : 0);
 }
@@ -38,8 +33,8 @@ std::int64_t due_time(const keyscript::Item& item) {
 void run_snap(const keyscript::Item& item) {
     try {
         snap(config.snapdir + "/" + item.argument);
-    } catch (const std::string& fault) {
-        script_fault(item.line, fault);
+    } catch (const machine::Fault& fault) {
+        machine::stop({config.keys, item.line, fault.message});
     }
 }
 
@@ -71,11 +66,12 @@ void load_script() {
     std::ifstream in(config.keys, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in) script_fault(0, "cannot read the key script");
+    if (!in) throw machine::Fault{config.keys, 0, "cannot read the key script"};
     try {
         script = keyscript::parse(text.str());
-    } catch (const keyscript::ScriptError& error) {
-        script_fault(error.line, error.message);
+    } catch (machine::Fault& fault) {
+        fault.file = config.keys;
+        throw;
     }
 }
 

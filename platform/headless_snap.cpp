@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/headless.h"
 #include "platform/screen_shared.h"
 #include "platform/text_font.h"
@@ -74,11 +75,11 @@ void snap(const std::string& host_path) {
     std::filesystem::create_directories(std::filesystem::path(host_path).parent_path(), ignored);
     PngWriter writer;
     writer.file = std::fopen(host_path.c_str(), "wb");
-    if (!writer.file) throw "cannot write " + host_path;
+    if (!writer.file) throw machine::Fault{"", 0, "cannot write " + host_path};
     writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (writer.png) writer.info = png_create_info_struct(writer.png);
     if (!writer.info || !write_png(writer, pixels) || std::fflush(writer.file) != 0)
-        throw "cannot write " + host_path;
+        throw machine::Fault{"", 0, "cannot write " + host_path};
 }
 
 } // namespace headless

@@ -82,7 +82,7 @@ bool is_letter(char c) {
 }
 
 char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text::ascii_lower(c);
 }
 
 const CharKey* find_char_key(char c) {

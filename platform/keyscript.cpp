@@ -18,7 +18,7 @@ struct Token {
 };
 
 [[noreturn]] void fault(int line, std::string message) {
-    throw ScriptError{line, message};
+    throw machine::Fault{"", line, std::move(message)};
 }
 
 bool blank(char c) {
@@ -155,7 +155,7 @@ void Parser::drive_directive(Kind kind, const Token& keyword) {
     if (letter.size() == 2 && letter[1] == ':') letter.remove_suffix(1);
     if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
         fault(drive.line, keyword.text + " needs a drive letter, not " + drive.text);
-    std::string upper(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0]))));
+    std::string upper(1, text::ascii_upper(letter[0]));
     add({kind, -1, {}, upper, keyword.line});
 }
 

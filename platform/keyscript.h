@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/keymap.h"
 
 namespace keyscript {
@@ -19,12 +20,7 @@ struct Item {
     int line = 0;
 };
 
-struct ScriptError {
-    int line;
-    std::string message;
-};
-
-// Throws ScriptError. "text" becomes one key item per character.
+// Throws a Fault with its line (no file). "text" becomes one key item per character.
 std::vector<Item> parse(std::string_view text);
 
 } // namespace keyscript

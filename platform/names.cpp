@@ -16,7 +16,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/fnv.h"
 #include "platform/name_alias.h"
+#include "platform/text_case.h"
 
 namespace names {
 namespace {
@@ -25,10 +27,7 @@ constexpr std::string_view special_characters = "!#$%&'()-@^_{}~`";
 
 struct CharacterTable {
     bool valid[256] = {};
-    char upper[256] = {};
     constexpr CharacterTable() {
-        for (int c = 0; c < 256; ++c)
-            upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         for (int c = '0'; c <= '9'; ++c) valid[c] = true;
         for (int c = 'A'; c <= 'Z'; ++c) valid[c] = valid[c + 'a' - 'A'] = true;
         for (char c : special_characters) valid[static_cast<unsigned char>(c)] = true;
@@ -38,9 +37,6 @@ constexpr CharacterTable characters;
 
 bool valid_character(char c) {
     return characters.valid[static_cast<unsigned char>(c)];
-}
-char upper(char c) {
-    return characters.upper[static_cast<unsigned char>(c)];
 }
 
 constexpr std::uint64_t power36[8] = {1,       36,       1296,       46656,
@@ -170,18 +166,10 @@ struct AliasParts {
     std::uint32_t tries = 0; // aliases asked for so far
 };
 
-std::uint32_t fnv1a(std::uint32_t hash, std::string_view bytes) {
-    for (char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 int take_valid(std::string_view from, char* into, int most) {
     int taken = 0;
     for (std::size_t i = 0; i < from.size() && taken < most; ++i)
-        if (valid_character(from[i])) into[taken++] = upper(from[i]);
+        if (valid_character(from[i])) into[taken++] = text::ascii_upper(from[i]);
     return taken;
 }
 
@@ -193,7 +181,7 @@ AliasParts alias_parts(std::string_view host_name) {
     parts.prefix_length = take_valid(base, parts.prefix, 4);
     if (has_extension)
         parts.extension_length = take_valid(host_name.substr(dot + 1), parts.extension, 3);
-    parts.hash = fnv1a(2166136261u, host_name);
+    parts.hash = fnv::hash32(host_name);
     return parts;
 }
 
@@ -201,7 +189,7 @@ AliasParts alias_parts(std::string_view host_name) {
 // digits of n appended (none for the first try).
 void write_alias(const AliasParts& parts, std::uint32_t n, char* out) {
     std::uint32_t hash = parts.hash;
-    if (n > 0) hash = fnv1a(hash, std::to_string(n));
+    if (n > 0) hash = fnv::hash32(std::to_string(n), hash);
     std::uint64_t value = hash % power36[parts.digits];
     int length = std::min(parts.prefix_length, 7 - parts.digits);
     std::memcpy(out, parts.prefix, length);
@@ -279,7 +267,7 @@ void size_groups(std::vector<AliasParts>& parts) {
 }
 
 void upper_copy(std::string_view name, char* out) {
-    for (std::size_t i = 0; i < name.size(); ++i) out[i] = upper(name[i]);
+    for (std::size_t i = 0; i < name.size(); ++i) out[i] = text::ascii_upper(name[i]);
     out[name.size()] = '\0';
 }
 

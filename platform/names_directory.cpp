@@ -12,8 +12,10 @@
 #include <memory>
 #include <utility>
 
+#include "platform/fnv.h"
 #include "platform/name_alias.h"
 #include "platform/names.h"
+#include "platform/text_case.h"
 
 namespace names {
 namespace {
@@ -120,10 +122,7 @@ bool read_entries(int fd, std::size_t expected, Directory& directory) {
 }
 
 std::size_t hash_name(const char* name) {
-    std::size_t hash = 14695981039346656037ULL;
-    for (; *name != '\0'; ++name)
-        hash = (hash ^ static_cast<unsigned char>(*name)) * 1099511628211ULL;
-    return hash;
+    return fnv::hash64(name);
 }
 
 void index_entries(const Directory& directory) {
@@ -185,10 +184,7 @@ const Directory* read_directory(const std::string& host_dir, bool is_root) {
 const Entry* find(const Directory& directory, std::string_view dos_name) {
     char wanted[13];
     if (dos_name.size() >= sizeof wanted) return nullptr;
-    for (std::size_t i = 0; i < dos_name.size(); ++i) {
-        char c = dos_name[i];
-        wanted[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (std::size_t i = 0; i < dos_name.size(); ++i) wanted[i] = text::ascii_upper(dos_name[i]);
     wanted[dos_name.size()] = '\0';
     if (directory.entries.size() <= few_entries) {
         for (const Entry& entry : directory.entries)

@@ -28,6 +28,7 @@
 #include "platform/screen_shared.h"
 #include "platform/session.h"
 #include "platform/terminal.h"
+#include "platform/text_case.h"
 #include "platform/trace.h"
 
 extern char** environ;
@@ -50,7 +51,7 @@ Kind kind_of(const std::string& host_path, const std::string& dos_name) {
         return Kind::host;
     if (got >= 2 && head[0] == '#' && head[1] == '!') return Kind::host;
     std::string extension = dos_name.size() > 4 ? dos_name.substr(dos_name.size() - 4) : "";
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    extension = text::upper(extension);
     return extension == ".COM" || extension == ".EXE" ? Kind::dos : Kind::none;
 }
 
@@ -239,17 +240,21 @@ int run(const std::string& dos_path, const std::vector<std::string>& args, Redir
     return -1;
 }
 
-std::string getenv(const std::string& name) {
-    for (const std::string& entry : machine::state.environment) {
-        std::size_t equals = entry.find('=');
-        if (equals != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < equals && same; ++i)
-            same = std::toupper(static_cast<unsigned char>(entry[i])) ==
-                   std::toupper(static_cast<unsigned char>(name[i]));
-        if (same) return entry.substr(equals + 1);
+std::vector<std::string>::const_iterator find_variable(const std::vector<std::string>& environment,
+                                                       std::string_view name) {
+    for (auto it = environment.begin(); it != environment.end(); ++it) {
+        std::size_t equals = it->find('=');
+        if (equals != std::string::npos &&
+            text::equal_ignoring_case(std::string_view(*it).substr(0, equals), name))
+            return it;
     }
-    return "";
+    return environment.end();
+}
+
+std::string getenv(const std::string& name) {
+    const std::vector<std::string>& environment = machine::state.environment;
+    auto it = find_variable(environment, name);
+    return it == environment.end() ? "" : it->substr(it->find('=') + 1);
 }
 
 } // namespace programs

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace programs {
@@ -17,6 +18,11 @@ struct Redirect {
 // DOS-style arguments args, and waits. The session state is written before
 // and read back after. Its exit status, or -1 when nothing could start.
 int run(const std::string& dos_path, const std::vector<std::string>& args, Redirect redirect = {});
+
+// The "NAME=VALUE" entry of environment whose name is name (any case), or
+// environment.end().
+std::vector<std::string>::const_iterator find_variable(const std::vector<std::string>& environment,
+                                                       std::string_view name);
 
 // The DOS environment's value of name ("" when unset).
 std::string getenv(const std::string& name);

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "platform/dos_calls.h"
-#include "platform/error_text.h"
+#include "platform/fault.h"
+#include "platform/fnv.h"
 #include "platform/screen_link.h"
 #include "platform/screen_shared.h"
 #include "platform/session_file.h"
@@ -66,8 +67,7 @@ bool write_all(int fd, const std::string& text) {
 
 // FNV-1a, 64 bits: a stable short name for a path.
 std::string path_hash(const std::string& path) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
+    std::uint64_t hash = fnv::hash64(path);
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
@@ -78,9 +78,8 @@ std::string real_path(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? resolved : path;
 }
 
-[[noreturn]] void refuse_start(const std::string& line) {
-    std::fprintf(stderr, "%s\n", error_text::escaped(line).c_str());
-    dos::exit(2);
+[[noreturn]] void refuse_start(std::string message) {
+    throw Fault{"", 0, std::move(message)};
 }
 
 // The message speaks of another session only when a lock is really held.

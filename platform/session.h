@@ -8,6 +8,7 @@ namespace machine {
 
 // Joins the session named by ROAMER_SESSION, or starts a new one (taking the
 // one-session lock, choosing the start drive and directory); loads state.
+// Throws a Fault (message only) when the session cannot start.
 void session_open();
 // Writes the state file atomically (temp file and rename).
 void session_save();

@@ -10,10 +10,12 @@
 #include "platform/config.h"
 #include "platform/console.h"
 #include "platform/dos_calls.h"
+#include "platform/fault.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/session.h"
 #include "platform/terminal.h"
+#include "platform/text_case.h"
 #include "platform/trace.h"
 #include "platform/video.h"
 
@@ -38,19 +40,19 @@ std::string program_name(const char* fallback) {
     ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     std::string name = length > 0 ? std::string(path, static_cast<std::size_t>(length))
                                   : std::string(fallback ? fallback : "");
-    name = name.substr(name.find_last_of('/') + 1);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    return text::upper(name.substr(name.find_last_of('/') + 1));
 }
 
 } // namespace
 
 void dos::start_program(int argc, char** argv) {
-    machine::load_config();
-    // Before the session: a process the machine's lock refuses still traces its exit.
-    machine::trace_open(program_name(argc > 0 ? argv[0] : nullptr));
-    machine::session_open();
-    if (machine::config.headless) headless::load_script();
+    machine::stop_at_fault([&] {
+        machine::load_config();
+        // Before the session: a process the machine's lock refuses still traces its exit.
+        machine::trace_open(program_name(argc > 0 ? argv[0] : nullptr));
+        machine::session_open();
+        if (machine::config.headless) headless::load_script();
+    });
     terminal::install_restore_handlers();
 }
 

@@ -3,36 +3,29 @@
 #include <cstddef>
 
 #include "platform/dos_calls.h"
+#include "platform/text_case.h"
 
 namespace {
 
-unsigned char ascii_upper(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-unsigned char ascii_lower(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
 template <typename Fold> char* fold_in_place(char* text, Fold fold) {
-    for (char* p = text; *p; ++p) *p = static_cast<char>(fold(static_cast<unsigned char>(*p)));
+    for (char* p = text; *p; ++p) *p = fold(*p);
     return text;
 }
 
 } // namespace
 
 char* dos::strlwr(char* text) {
-    return fold_in_place(text, ascii_lower);
+    return fold_in_place(text, text::ascii_lower);
 }
 
 char* dos::strupr(char* text) {
-    return fold_in_place(text, ascii_upper);
+    return fold_in_place(text, text::ascii_upper);
 }
 
 int dos::strnicmp(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned char ca = ascii_upper(static_cast<unsigned char>(a[i]));
-        unsigned char cb = ascii_upper(static_cast<unsigned char>(b[i]));
+        auto ca = static_cast<unsigned char>(text::ascii_upper(a[i]));
+        auto cb = static_cast<unsigned char>(text::ascii_upper(b[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }

@@ -1,13 +1,10 @@
 #include "platform/wildcard.h"
+#include "platform/text_case.h"
 
 #include <cstring>
 
 namespace wildcard {
 namespace {
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Fills one part (name or extension) from text; returns where text stopped.
 std::size_t fill_part(std::string_view text, std::size_t at, char* part, std::size_t length) {
@@ -17,7 +14,7 @@ std::size_t fill_part(std::string_view text, std::size_t at, char* part, std::si
             std::memset(part + filled, '?', length - filled);
             filled = length;
         } else if (filled < length) {
-            part[filled++] = upper(text[at]);
+            part[filled++] = text::ascii_upper(text[at]);
         }
     }
     return at;

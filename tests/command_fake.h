@@ -19,6 +19,7 @@
 
 #include "platform/command/batch.h"
 #include "platform/command/shell.h"
+#include "platform/text_case.h"
 
 namespace command_test {
 
@@ -86,7 +87,8 @@ struct FakeMachine {
             int flags =
                 mode == 'r' ? O_RDONLY : O_WRONLY | O_CREAT | (mode == 'a' ? O_APPEND : O_TRUNC);
             int fd = ::open(host.c_str(), flags, 0666);
-            return fd < 0 ? -1 : fd;
+            if (fd < 0) return command::Redirection{-1, command::RedirectionFault::missing};
+            return command::Redirection{fd, command::RedirectionFault::none};
         };
     }
     ~FakeMachine() { std::filesystem::remove_all(host_dir); }
@@ -94,7 +96,7 @@ struct FakeMachine {
     FakeMachine& operator=(const FakeMachine&) = delete;
 
     std::string full(const std::string& path) const {
-        std::string text = command::upper(path);
+        std::string text = text::upper(path);
         if (text.size() >= 2 && text[1] == ':') return text;
         return cwd + (cwd.back() == '\\' ? "" : "\\") + text;
     }

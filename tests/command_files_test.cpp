@@ -11,6 +11,7 @@
 
 #include "platform/command/builtins.h"
 #include "platform/command/devices.h"
+#include "platform/text_case.h"
 #include "tests/drive_fixture.h"
 
 namespace {
@@ -35,8 +36,8 @@ class CommandFiles : public file_tests::Drives {
     std::string bytes(const std::string& dos_name) const {
         path dir = host(dos_name).parent_path();
         for (const auto& entry : fs::directory_iterator(dir))
-            if (command::upper(entry.path().filename().string()) ==
-                command::upper(host(dos_name).filename().string()))
+            if (text::upper(entry.path().filename().string()) ==
+                text::upper(host(dos_name).filename().string()))
                 return get(fs::relative(entry.path(), root() / "c").string());
         return "<missing>";
     }

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using machine::Config;
-using machine::ConfigError;
+using machine::Fault;
 using namespace std::string_literals;
 
 // A folder with the drive folders the fixtures map.
@@ -168,7 +168,7 @@ TEST_F(MachineFile, NamesTheLineOfEachFault) {
         try {
             parse(c.text);
             ADD_FAILURE() << "no fault";
-        } catch (const ConfigError& error) {
+        } catch (const Fault& error) {
             EXPECT_EQ(error.line, c.line);
             EXPECT_NE(error.message.find(c.fault), std::string::npos) << error.message;
         }
@@ -179,7 +179,7 @@ TEST_F(MachineFile, NamesTheLineOfEachFault) {
 // not ready, not as a fault of the machine file.
 TEST_F(MachineFile, AMissingFixedFolderIsAFaultOnlyWhenASessionStarts) {
     const std::string text = "[drives]\nC = c\nD = gone\n";
-    EXPECT_THROW(parse(text), ConfigError);
+    EXPECT_THROW(parse(text), Fault);
     Config joined = machine::parse_config(text, dir.string(), (dir / "home").string(), false);
     EXPECT_TRUE(joined.drives[3].mapped);
     EXPECT_EQ(joined.drives[3].host_dir, (dir / "gone").string());
@@ -190,7 +190,7 @@ TEST_F(MachineFile, RefusesALineTooLongToRead) {
     try {
         parse(text);
         ADD_FAILURE() << "no fault";
-    } catch (const ConfigError& error) {
+    } catch (const Fault& error) {
         EXPECT_EQ(error.line, 2);
     }
 }
@@ -205,11 +205,11 @@ TEST_F(MachineFile, LoadsTheNamedFileOrStopsWithItsLine) {
     EXPECT_TRUE(machine::config.headless);
 
     std::ofstream(file) << "[drives]\nC = c\n\n[video]\nscale = none\n";
-    EXPECT_EXIT(machine::load_config(), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(machine::stop_at_fault(machine::load_config), ::testing::ExitedWithCode(2),
                 "^" + file.string() + ":5: \"none\" is not auto or a scale from 1 to 16\n$");
     // The terminal's own bytes in a value reach it as text.
     std::ofstream(file) << "[video]\nscale = \x1b]0;T\x07\n";
-    EXPECT_EXIT(machine::load_config(), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(machine::stop_at_fault(machine::load_config), ::testing::ExitedWithCode(2),
                 "^" + file.string() + ":2: \"\\\\x1b]0;T\\\\x07\" is not auto");
     unsetenv("ROAMER_MACHINE");
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos_calls.h"
+#include "platform/fault.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/session.h"
@@ -230,7 +231,7 @@ TEST_F(Session, ASecondSessionOfTheMachineIsRefused) {
     machine::session_open();
     int code = in_child([] {
         ::unsetenv("ROAMER_SESSION");
-        machine::session_open();
+        machine::stop_at_fault(machine::session_open);
     });
     EXPECT_EQ(code, 2);
     // Once the first session has ended, another may begin.

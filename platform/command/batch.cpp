@@ -1,6 +1,7 @@
 // Running batch files: one line at a time, each read afresh at the offset
 // saved after the line before, so a batch may be rewritten while it runs.
 #include "platform/command/batch.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -20,7 +21,7 @@ std::string trim_left(const std::string& text) {
 std::string label_of(const std::string& text) {
     std::string label;
     for (std::size_t i = 1; i < text.size() && !blank(text[i]); ++i) label += text[i];
-    return upper(label);
+    return text::upper(label);
 }
 
 // The running batch ends: a CALLed one gives its caller back its ECHO state,
@@ -93,7 +94,7 @@ void run_batches(Shell& shell) {
 bool goto_label(Shell& shell, const std::string& label) {
     if (shell.batches.empty()) return true;
     BatchFrame& top = shell.batches.back();
-    std::string wanted = upper(label[0] == ':' ? label.substr(1) : label);
+    std::string wanted = text::upper(label[0] == ':' ? label.substr(1) : label);
     for (long offset = 0;;) {
         std::optional<BatchLine> line = shell.services.read_batch_line(top.path, offset);
         if (!line || line->missing) break;

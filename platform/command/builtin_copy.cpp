@@ -9,6 +9,7 @@
 #include "platform/command/devices.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -42,7 +43,7 @@ bool has_wildcard(const std::string& path) {
 
 std::string device_name(const std::string& path) {
     std::string name = path.substr(place_of(path).size());
-    return upper(name.substr(0, name.find_first_of(".:")));
+    return text::upper(name.substr(0, name.find_first_of(".:")));
 }
 
 // The files (or device) a source word stands for; listed is set when COPY
@@ -190,7 +191,7 @@ bool join(Shell& shell, const std::vector<Source>& sources, const std::string& t
     Sink sink;
     bool opened = false, ok = true;
     for (std::size_t i = 0; i < sources.size() && ok; ++i) {
-        if (listed) say_line(shell, upper(sources[i].path));
+        if (listed) say_line(shell, text::upper(sources[i].path));
         if (i == 0 && append) continue;
         Opened from = std::move(early[i]);
         if (!read_early[i] && !open_source(shell, sources[i], from)) continue;
@@ -254,7 +255,7 @@ void cmd_copy(Shell& shell, const Simple& command) {
         if (join(shell, sources, into, ascii, listed)) copied = 1;
     } else {
         for (const Source& source : sources) {
-            if (listed) say_line(shell, upper(source.path));
+            if (listed) say_line(shell, text::upper(source.path));
             if (copy_one(shell, source, target_for(target, into_directory, source), ascii))
                 ++copied;
             if (shell.aborted) break;

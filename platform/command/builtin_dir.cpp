@@ -8,6 +8,7 @@
 #include "platform/dos_values.h"
 #include "platform/dospath.h"
 #include "platform/machine.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -23,7 +24,7 @@ DirRequest parse_request(const Simple& command) {
     DirRequest request;
     for (const std::string& word : command.args) {
         if (word.size() == 2 && word[0] == '/') {
-            char option = static_cast<char>(std::toupper(static_cast<unsigned char>(word[1])));
+            char option = text::ascii_upper(word[1]);
             request.wide = request.wide || option == 'W';
             request.bad_switch = request.bad_switch || (option != 'W' && option != 'P');
         } else {

@@ -3,6 +3,7 @@
 
 #include "platform/command/builtins.h"
 #include "platform/dos_calls.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -13,7 +14,7 @@ bool is_drive_only(const std::string& text) {
 }
 
 int drive_index(char letter) {
-    return std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    return text::ascii_upper(letter) - 'A';
 }
 
 void show_directory_of(Shell& shell, int drive) {

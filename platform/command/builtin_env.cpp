@@ -3,6 +3,7 @@
 
 #include "platform/command/builtins.h"
 #include "platform/dos_calls.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -31,7 +32,7 @@ void cmd_path(Shell& shell, const Simple& command) {
         return;
     }
     if (text[0] == '=') text = trimmed(text.substr(1));
-    env_set(shell, "PATH", text == ";" ? "" : upper(text));
+    env_set(shell, "PATH", text == ";" ? "" : text::upper(text));
 }
 
 void cmd_prompt(Shell& shell, const Simple& command) {

@@ -2,6 +2,7 @@
 #include "platform/command/devices.h"
 
 #include "platform/command/builtins.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -33,7 +34,7 @@ std::string without_device_colon(const std::string& path) {
 Device device_of(const std::string& path) {
     std::string text = without_device_colon(path);
     std::string name = text.substr(place_of(text).size());
-    name = upper(name.substr(0, name.find('.')));
+    name = text::upper(name.substr(0, name.find('.')));
     for (const Name& entry : device_names)
         if (name == entry.text) return entry.device;
     return Device::none;

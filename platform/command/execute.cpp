@@ -10,6 +10,7 @@
 #include "platform/command/builtins.h"
 #include "platform/command/devices.h"
 #include "platform/command/shell.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -55,20 +56,21 @@ bool open_target(Shell& shell, const std::string& path, char mode, Target& into)
                 Descriptor(::open("/dev/null", (mode == 'r' ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
             return into.file.fd >= 0;
         default: {
-            std::string name = upper(path.substr(place_of(path).size()));
+            std::string name = text::upper(path.substr(place_of(path).size()));
             device_not_ready(shell, name.substr(0, name.find_first_of(".:")), mode != 'r');
             return false;
         }
         }
     }
-    int fd = shell.services.open_redirection(path, mode);
-    if (fd >= 0) {
-        into.file = Descriptor(fd);
+    Redirection opened = shell.services.open_redirection(path, mode);
+    if (opened.fault == RedirectionFault::none) {
+        into.file = Descriptor(opened.fd);
         return true;
     }
-    say_line(shell, mode == 'r' && fd == -1 ? "File not found"
-                    : fd == -1              ? "Path not found"
-                                            : "Access denied");
+    bool missing = opened.fault == RedirectionFault::missing;
+    say_line(shell, missing && mode == 'r' ? "File not found"
+                    : missing              ? "Path not found"
+                                           : "Access denied");
     return false;
 }
 

@@ -43,11 +43,8 @@ bool is_directory(const std::string& dos_path) {
 bool entry_exists(const std::string& dos_path) {
     dospath::Path path;
     if (!dospath::parse(dos_path.c_str(), path)) return false;
-    try {
-        return dospath::locate(path).found == dospath::Found::entry;
-    } catch (const critical::HardFail&) {
-        return false;
-    }
+    return critical::or_failure(
+        false, [&] { return dospath::locate(path).found == dospath::Found::entry; });
 }
 
 bool same_file(const std::string& a, const std::string& b) {

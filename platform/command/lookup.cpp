@@ -1,6 +1,7 @@
 // Finding the program file of a command: the current directory, then each
 // PATH entry; a name without extension tries .COM, .EXE and .BAT in turn.
 #include "platform/command/shell.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -12,7 +13,7 @@ std::string extension_of(const std::string& name) {
     std::size_t slash = name.find_last_of("\\/:");
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return upper(name.substr(dot));
+    return text::upper(name.substr(dot));
 }
 
 std::string join(const std::string& dir, const std::string& name) {

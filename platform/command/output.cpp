@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/command/shell.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -37,11 +38,6 @@ void say(Shell& shell, std::string_view text) {
 void say_line(Shell& shell, std::string_view text) {
     say(shell, text);
     say(shell, "\n");
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace command

@@ -1,5 +1,6 @@
 // The command line as DOS reads it: pipes first, then redirections, then words.
 #include "platform/command/parse.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,10 +18,7 @@ bool ends_word(char c) {
 }
 
 bool same_name(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
+    return text::equal_ignoring_case(a, b);
 }
 
 bool is_name_in(const std::string& name, const std::vector<std::string>& names) {

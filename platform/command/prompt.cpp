@@ -4,6 +4,7 @@
 
 #include "platform/command/shell.h"
 #include "platform/dos_calls.h"
+#include "platform/text_case.h"
 
 namespace command {
 
@@ -56,8 +57,7 @@ std::string expand_prompt(Shell& shell, const std::string& prompt) {
             continue;
         }
         ++i;
-        out +=
-            code_text(shell, static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
+        out += code_text(shell, text::ascii_upper(text[i]));
     }
     return out;
 }

@@ -95,16 +95,17 @@ void append_after_text(int fd) {
 // By the rules of the machine's own open: an existing regular file (a link
 // to one followed) or a new file made with O_EXCL; a dangling link, FIFO,
 // socket or device is refused without blocking.
-int open_redirection(const std::string& path, char mode) {
-    if (!directory_on_the_way(path, mode == 'r')) return -1;
+Redirection open_redirection(const std::string& path, char mode) {
+    if (!directory_on_the_way(path, mode == 'r')) return {-1, RedirectionFault::missing};
     int flags = mode == 'r'   ? open_rdonly | open_binary
                 : mode == 'w' ? open_wronly | open_binary | open_creat | open_trunc
                               : open_wronly | open_binary | open_creat;
     int handle = dos::open(path.c_str(), flags);
-    if (handle < 0) return -2;
+    if (handle < 0) return {-1, RedirectionFault::refused};
     int fd = host_descriptor(handle);
-    if (fd >= 0 && mode == 'a') append_after_text(fd);
-    return fd < 0 ? -2 : fd;
+    if (fd < 0) return {-1, RedirectionFault::refused};
+    if (mode == 'a') append_after_text(fd);
+    return {fd, RedirectionFault::none};
 }
 
 } // namespace

@@ -20,6 +20,17 @@ struct BatchLine {
     bool missing = false; // the file could not be opened
 };
 
+// What opening a redirection's target gave.
+enum class RedirectionFault {
+    none,    // fd is open
+    missing, // a directory on the way, or the file to read, is missing
+    refused, // the target cannot be opened
+};
+struct Redirection {
+    int fd = -1;
+    RedirectionFault fault = RedirectionFault::none;
+};
+
 struct Services {
     std::function<void(std::string_view)> console; // text to the console
     std::function<int()> getkey;                   // one byte of a key; negative at end of input
@@ -32,10 +43,8 @@ struct Services {
     std::function<std::string(const std::string&)> full_path; // "C:\GAMES\X.BAT"
     std::function<std::string()> current_directory;           // "C:\GAMES"
     // A host descriptor for a redirection: mode 'r', 'w' (truncate) or 'a'.
-    // Only a regular file opens, or a new one; nothing blocks. -1 when a
-    // directory on the way (or the file to read) is missing, -2 when the
-    // target cannot be opened.
-    std::function<int(const std::string&, char mode)> open_redirection;
+    // Only a regular file opens, or a new one; nothing blocks.
+    std::function<Redirection(const std::string&, char mode)> open_redirection;
 };
 
 // The machine's own services: console, keyboard, programs and drives.
@@ -117,7 +126,6 @@ const std::vector<std::string>& builtin_names();
 
 std::string expand_prompt(Shell& shell, const std::string& prompt);
 bool is_batch_name(const std::string& path);
-std::string upper(std::string text);
 
 // The critical-error handler of COMMAND.COM: asks Abort, Retry, Fail.
 void install_critical_handler(Shell& shell);
