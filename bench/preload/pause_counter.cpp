@@ -4,6 +4,10 @@
 //
 // A wait of more than 10 ms is slept in slices of at most 10 ms, so a 14 ms
 // pause is a full slice and a short rest; a longer wait is full slices only.
+// The counter file is mapped as the library loads and both variables are
+// then taken out of the environment, so the programs this one starts (the
+// session's screen) are neither slowed nor counted.
+//
 // Counted: pauses of 14 ms (a full slice followed by a short one), of 3 ms
 // and of 1 ms (a short slice on its own), and the time asked for in all.
 #include <dlfcn.h>
@@ -34,6 +38,12 @@ std::uint64_t* counters() {
         return at == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(at);
     }();
     return mapped;
+}
+
+__attribute__((constructor)) void map_then_forget() {
+    counters();
+    ::unsetenv("ROAMER_PAUSE_COUNTS");
+    ::unsetenv("LD_PRELOAD");
 }
 
 bool after_full_slice = false;
