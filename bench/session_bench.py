@@ -123,6 +123,7 @@ class Session:
     def __init__(self, roamer_dir, display, program="ROAMERC.EXE", scale=1, files=100,
                  preload=None, counts=None):
         startup_bench.ROAMER_DIR = roamer_dir
+        self.scale = scale
         self.root = tempfile.mkdtemp(prefix="roamer-report-")
         os.chmod(self.root, 0o700)
         ini, cwd = startup_bench.machine(self.root, "window", files, scale)
@@ -147,7 +148,7 @@ class Session:
 
     def wait_browser(self):
         """The time the browser's first frame was on view (its title bar)."""
-        shown = self.x.wait_rgb(self.window, 200, 6, BAR_GREY)
+        shown = self.x.wait_rgb(self.window, 200 * self.scale, 6 * self.scale, BAR_GREY)
         if shown is None:
             self.close()
             sys.exit("the browser showed no first frame in 30 s")

@@ -91,9 +91,10 @@ def saver_samples(roamer_dir, display, preload):
                 after, used = read_counts(counts.name), usage.end()
                 session.key("Escape")  # any key ends the saver
                 drawn = [after[i] - before[i] for i in range(3)]
-                kind, _, index = SAVER_KINDS[max(range(3), key=lambda i: drawn[i])]
-                samples[kind].append(drawn[index] / used["seconds"])
                 usages.append(used)
+                if any(drawn):  # else no pause was counted: no kind to credit
+                    kind, _, index = SAVER_KINDS[max(range(3), key=lambda i: drawn[i])]
+                    samples[kind].append(drawn[index] / used["seconds"])
                 time.sleep(1.1)  # the next start seeds from another second
         finally:
             session.close()
