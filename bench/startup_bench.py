@@ -7,7 +7,8 @@ under Xvfb, with the peak memory of each: the median of several runs.
 The ROAMER directory is the build's (default build/dev/ROAMER). Headless, a
 run ends at the first key poll after the first frame (its key script holds
 one snap), so its wall time is the start-up. In a window, the time is taken
-when the window first shows the title bar in its colour.
+when the session's window (its screen process's) first shows the title
+bar in its colour; the peak memory is the program's alone.
 """
 import os
 import shutil
@@ -23,21 +24,24 @@ RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 BAR_GREY = b"\x55\x55\x55"  # colour 8, the install bar colour
 
 
-def machine(root, backend):
-    """A C: with ROAMER installed in C:\\ROAMER and a folder of 100 files."""
+def machine(root, backend, files=100, scale=1):
+    """A C: with COMMAND.COM, ROAMER installed in C:\\ROAMER and that many
+    files beside it."""
     c = os.path.join(root, "c")
     os.makedirs(os.path.join(c, "ROAMER"))
     for name in ("ROAMERC.EXE", "EGAVGA.BGI"):
         shutil.copy(os.path.join(ROAMER_DIR, name), os.path.join(c, "ROAMER"))
+    shutil.copy(os.path.join(ROAMER_DIR, "COMMAND.COM"), c)
     with open(os.path.join(c, "roamer.cfg"), "wb") as f:
         f.write(b"\x0a\x08\x00*.*  \x00C:\\ROAMER")
-    for i in range(100):
+    for i in range(files):
         open(os.path.join(c, "ROAMER", "f%03d" % i), "w").close()
     with open(os.path.join(root, "script.keys"), "w") as f:
         f.write("snap first.png\n")
     ini = os.path.join(root, "machine.ini")
     with open(ini, "w") as f:
-        f.write("[drives]\nC = %s\n[video]\nbackend = %s\nscale = 1\naspect = square\n" % (c, backend))
+        f.write("[drives]\nC = %s\n[video]\nbackend = %s\nscale = %d\naspect = square\n"
+                % (c, backend, scale))
         f.write("[headless]\nkeys = script.keys\nsnapdir = .\n")
     return ini, os.path.join(c, "ROAMER")
 
@@ -51,21 +55,25 @@ def environment(root, ini, display=None):
     return env
 
 
-def headless_run():
+def headless_run(files=100, snap=True):
+    """Wall time and peak memory in KiB. The peak is GNU time's: the rusage of
+    a child of this Python would count Python's own pages from before exec."""
     with tempfile.TemporaryDirectory() as root:
         os.chmod(root, 0o700)
-        ini, cwd = machine(root, "headless")
+        ini, cwd = machine(root, "headless", files)
+        if not snap:  # the first frame alone, without writing a PNG of it
+            open(os.path.join(root, "script.keys"), "w").close()
+        peak_file = os.path.join(root, "peak")
         start = time.monotonic()
-        proc = subprocess.Popen([os.path.join(cwd, "ROAMERC.EXE"), "-NOBATCH", "-NOBRIXOLAN"],
-                                cwd=cwd, env=environment(root, ini),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
+        proc = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", peak_file,
+                               os.path.join(cwd, "ROAMERC.EXE"), "-NOBATCH", "-NOBRIXOLAN"],
+                              cwd=cwd, env=environment(root, ini), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         took = time.monotonic() - start
-        proc.returncode = os.waitstatus_to_exitcode(status)
         if proc.returncode != 3:
             sys.exit("headless run ended with %d, not 3 (key script ended)" % proc.returncode)
-        return took, usage.ru_maxrss
+        with open(peak_file) as f:
+            return took, int(f.read().split()[-1])
 
 
 def x_output(display, *words):
@@ -92,7 +100,9 @@ def window_run(display):
                                 stderr=subprocess.DEVNULL)
         try:
             while time.monotonic() - start < 30:
-                window = x_output(display, "xdotool", "search", "--pid", str(proc.pid)).split()
+                # The window is the session's screen process's, named ROAMER.
+                window = x_output(display, "xdotool", "search", "--onlyvisible", "--name",
+                                  "^ROAMER$").split()
                 if window:
                     rgb = x_output(display, "import", "-window", window[0], "-depth", "8",
                                    "-crop", "1x1+200+6", "rgb:-")
@@ -106,9 +116,11 @@ def window_run(display):
 
 
 def start_xvfb():
+    # -noreset: a server that resets as its last client goes refuses the next
+    # one for a moment, and the benchmarks come and go one after the other.
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = os.read(read_end, 16).decode().strip()

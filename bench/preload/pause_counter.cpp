@@ -2,10 +2,12 @@
 // loaded with LD_PRELOAD, it passes every nanosleep on and tallies the main
 // thread's requests in a shared counter file that another process reads.
 //
-// A wait of more than 10 ms is slept in slices of at most 10 ms, so a 14 ms
-// pause is a full slice and a short rest; a longer wait is full slices only.
-// Counted: pauses of 14 ms (a full slice followed by a short one), of 3 ms
-// and of 1 ms (a short slice on its own), and the time asked for in all.
+// A pause is one sleep of the time asked. Counted: pauses of 14 ms, of 3 ms
+// and of 1 ms, other sleeps, and the time asked for in all.
+//
+// The counter file is mapped as the library loads and both variables are
+// then taken out of the environment, so the programs this one starts (the
+// session's screen) are neither slowed nor counted.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -19,8 +21,18 @@ namespace {
 
 enum Counter { pauses_14ms, pauses_3ms, pauses_1ms, other_sleeps, asked_ns, counter_count };
 
-constexpr std::int64_t full_slice_ns = 9'500'000;
-constexpr std::int64_t one_ms_ns = 1'000'000, three_ms_ns = 3'000'000;
+constexpr std::int64_t one_ms_ns = 1'000'000;
+
+// The counter of a pause of that many ns: its whole ms, if one the saver uses.
+Counter counter_of(std::int64_t ns) {
+    if (ns % one_ms_ns != 0) return other_sleeps;
+    switch (ns / one_ms_ns) {
+    case 14: return pauses_14ms;
+    case 3: return pauses_3ms;
+    case 1: return pauses_1ms;
+    default: return other_sleeps;
+    }
+}
 
 std::uint64_t* counters() {
     static std::uint64_t* mapped = [] {
@@ -36,26 +48,18 @@ std::uint64_t* counters() {
     return mapped;
 }
 
-bool after_full_slice = false;
+__attribute__((constructor)) void map_then_forget() {
+    counters();
+    ::unsetenv("ROAMER_PAUSE_COUNTS");
+    ::unsetenv("LD_PRELOAD");
+}
 
 void tally(const timespec* asked) {
     std::uint64_t* count = counters();
     if (count == nullptr || asked == nullptr || gettid() != getpid()) return;
     std::int64_t ns = std::int64_t{asked->tv_sec} * 1'000'000'000 + asked->tv_nsec;
     count[asked_ns] += static_cast<std::uint64_t>(ns);
-    if (ns >= full_slice_ns) {
-        after_full_slice = true;
-        return;
-    }
-    if (after_full_slice)
-        ++count[pauses_14ms];
-    else if (ns <= one_ms_ns)
-        ++count[pauses_1ms];
-    else if (ns <= three_ms_ns)
-        ++count[pauses_3ms];
-    else
-        ++count[other_sleeps];
-    after_full_slice = false;
+    ++count[counter_of(ns)];
 }
 
 template <typename Function> Function next(const char* name) {
