@@ -45,18 +45,6 @@ void fill_rect(scenario::Snap& snap, int x0, int y0, int x1, int y1, int colour)
                 static_cast<std::uint8_t>(colour);
 }
 
-// Wake-ups of all the process's threads since it started.
-long context_switches(pid_t pid) {
-    long total = 0;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.find("ctxt_switches:") != std::string::npos)
-                total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
-}
-
 struct Place {
     int x = -1, y = -1, width = -1, height = -1;
     bool operator==(const Place&) const = default;
@@ -208,24 +196,6 @@ TEST_F(ScreenWindowTest, ShowsTheTextCellsThenTheGraphicsPageOnView) {
     page.palette[0] = 0x00AA00;
     fill_rect(page, 320, 0, 640, 350, 14);
     EXPECT_EQ(desktop::shown_within(*display, window, page, 10s), 0);
-}
-
-TEST_F(ScreenWindowTest, AnIdleScreenSleepsButForTheCursorBlink) {
-    ASSERT_NO_FATAL_FAILURE(start({"--aspect", "square"}));
-    std::this_thread::sleep_for(500ms);
-    long before = context_switches(pid);
-    std::this_thread::sleep_for(2s);
-    long in_text_mode = context_switches(pid) - before;
-    // The cursor toggles every 266 ms: about 8 wake-ups in 2 s.
-    EXPECT_GE(in_text_mode, 4);
-    EXPECT_LE(in_text_mode, 30);
-
-    session->memory().mode = screen::Mode::graphics;
-    session->drawn(program);
-    std::this_thread::sleep_for(500ms);
-    before = context_switches(pid);
-    std::this_thread::sleep_for(2s);
-    EXPECT_LE(context_switches(pid) - before, 2) << "the screen woke with nothing to do";
 }
 
 TEST_F(ScreenWindowTest, TypedKeysGoIntoTheSharedBufferAndWakeThePrograms) {

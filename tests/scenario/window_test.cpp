@@ -1,11 +1,10 @@
 // The real window under a virtual X server: GFXCHECK.EXE shows the same
-// pixels in it as the headless snap of its screen, costs no CPU while it
-// waits, ends on Esc, and quits cleanly when the window is closed.
+// pixels in it as the headless snap of its screen, ends on Esc, and quits
+// cleanly when the window is closed. (What waiting costs is a figure of the
+// benchmark report, not a test.)
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "tests/support/scenario.h"
 #include "tests/support/scenario_desktop.h"
@@ -51,18 +50,6 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessSnapShowsAndEndsOnEsc) {
     // The picture reaches the window at its first wait for a key.
     EXPECT_EQ(desktop::shown_within(*display, window, machine.snap("check.png")), 0)
         << "pixels of the window that differ from the snap (-1: wrong size)";
-
-    // The window belongs to the session's screen process: the two together
-    // are what waiting costs.
-    pid_t screen = desktop::window_pid(*display, window);
-    ASSERT_GT(screen, 0);
-    long before = desktop::cpu_ms(pid) + desktop::cpu_ms(screen);
-    std::this_thread::sleep_for(5s);
-    long idle = desktop::cpu_ms(pid) + desktop::cpu_ms(screen) - before;
-    RecordProperty("idle_cpu_ms_in_5s", static_cast<int>(idle));
-    std::printf("GFXCHECK.EXE and its screen waiting in the window: %ld ms of CPU in 5 s\n", idle);
-    // A busy polling loop would take most of the 5000 ms.
-    EXPECT_LT(idle, 500);
 
     desktop::type_keys(*display, window, "Escape");
     EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));

@@ -90,20 +90,6 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
-// Fields 14 and 15 after the parenthesised name of /proc/<pid>/stat.
-long cpu_ms(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
-    }
-    return (utime + stime) * 1000 / ::sysconf(_SC_CLK_TCK);
-}
-
 VirtualDisplay::VirtualDisplay() {
     int fds[2];
     if (::pipe(fds) != 0) return;

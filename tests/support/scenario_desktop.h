@@ -24,8 +24,6 @@ std::string output_of(const std::string& command);
 
 // The exit code, or nothing when the process has not ended in time.
 std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit);
-// User plus system CPU time of a process, in ms.
-long cpu_ms(pid_t pid);
 
 // Xvfb on a display number it picks itself; stopped with this object.
 class VirtualDisplay {
