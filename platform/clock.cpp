@@ -2,6 +2,8 @@
 // waits pass at once and the date is the machine file's, in UTC.
 #include "platform/clock.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -18,12 +20,20 @@ using machine::state;
 
 std::uint32_t rand_next = 1; // the ISO C sample generator's state
 
+// A real wait; the screen process keeps the window live meanwhile. The
+// kernel's default timer slack (50 us) would stretch the screen saver's 1 ms
+// pauses by a twentieth: a delay asks to wake on time.
+void real_wait(unsigned milliseconds) {
+    static const bool exact_timers = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)exact_timers;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 void wait_for(std::int64_t milliseconds) {
     if (config.headless)
         machine::clock_advance_to(state.clock_ms + milliseconds);
     else
-        // The screen process keeps the window live meanwhile.
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        real_wait(static_cast<unsigned>(milliseconds));
     keyboard::note_activity();
 }
 
