@@ -93,9 +93,11 @@ void present(Screen& screen) {
     SDL_RenderClear(screen.renderer);
     SDL_RenderCopy(screen.renderer, screen.texture, nullptr, &target);
     SDL_RenderPresent(screen.renderer);
+    // Only a change of the picture counts against the frame: the first
+    // drawing after the window opened, an exposure or a blink goes at once.
+    if (generation != screen.shown_generation) screen.last_present_ms = screen::monotonic_ms();
     screen.shown_generation = generation;
     screen.needs_present = false;
-    screen.last_present_ms = screen::monotonic_ms();
 }
 
 long ms_until_next_show(const Screen& screen) {
