@@ -80,6 +80,10 @@ std::string to_utf8(std::string_view text) {
     return out;
 }
 
+std::uint32_t code_point_of(unsigned char byte) {
+    return decode_utf8(table()[byte]);
+}
+
 int byte_of(std::uint32_t code_point) {
     for (int byte = 32; byte < 256; ++byte)
         if (decode_utf8(table()[static_cast<unsigned char>(byte)]) == code_point) return byte;

@@ -62,16 +62,6 @@ void send_extended(VTerm* terminal, std::uint8_t scan) {
                                           VTERM_MOD_ALT);
 }
 
-std::uint32_t code_point_of(std::uint8_t byte) {
-    std::string_view text = cp437::utf8_of(byte);
-    auto lead = static_cast<unsigned char>(text[0]);
-    if (text.size() == 1) return lead;
-    std::uint32_t code = lead & (0x3F >> (text.size() - 1));
-    for (std::size_t i = 1; i < text.size(); ++i)
-        code = code << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
-    return code;
-}
-
 void send_character(VTerm* terminal, std::uint8_t ascii, std::uint8_t scan) {
     switch (ascii) {
     case 13: return vterm_keyboard_key(terminal, VTERM_KEY_ENTER, VTERM_MOD_NONE);
@@ -83,7 +73,8 @@ void send_character(VTerm* terminal, std::uint8_t ascii, std::uint8_t scan) {
         break;
     }
     // Ctrl+letter arrives as its control byte, which goes out as it is.
-    vterm_keyboard_unichar(terminal, ascii < 0x80 ? ascii : code_point_of(ascii), VTERM_MOD_NONE);
+    vterm_keyboard_unichar(terminal, ascii < 0x80 ? ascii : cp437::code_point_of(ascii),
+                           VTERM_MOD_NONE);
 }
 
 } // namespace
