@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_calls.h"
+#include "platform/host_io.h"
 #include "platform/machine.h"
 #include "platform/screen_link.h"
 #include "platform/screen_shared.h"
@@ -43,21 +44,6 @@ bool output_redirected() {
     return redirected;
 }
 
-// Standard output as a DOS text stream: lines end in CR LF.
-void write_standard_output(std::string_view text) {
-    std::string bytes;
-    for (char c : text) {
-        if (c == '\n') bytes += '\r';
-        bytes += c;
-    }
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        ssize_t done = ::write(1, rest.data(), rest.size());
-        if (done <= 0) return;
-        rest.remove_prefix(static_cast<std::size_t>(done));
-    }
-}
-
 std::string format_text(const char* format, va_list arguments) {
     va_list again;
     va_copy(again, arguments);
@@ -71,7 +57,7 @@ std::string format_text(const char* format, va_list arguments) {
 // printf and puts: the console, unless standard output was redirected.
 void write_output(std::string_view text) {
     if (output_redirected())
-        write_standard_output(text);
+        host_io::write_fully(1, host_io::with_crlf(text)); // a DOS text stream
     else
         write_text(text, false);
 }

@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/critical.h"
 #include "platform/dospath.h"
+#include "platform/host_io.h"
 #include "platform/machine.h"
 #include "platform/names.h"
 #include "platform/session.h"
@@ -132,15 +133,6 @@ std::string read_descriptor(int fd) {
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR);)
         if (got > 0) bytes.append(buffer, static_cast<std::size_t>(got));
     return bytes;
-}
-
-void write_descriptor(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
 }
 
 // The host environment with a private HOME, and SDL's dummy drivers when
@@ -272,7 +264,7 @@ bool place_in(Plan& plan, const Place& place, const fs::path& folder, View& view
 // The program's captured output to its redirection, else the console.
 void pass_output(const std::string& output, programs::Redirect redirect) {
     if (redirect.output >= 0) {
-        write_descriptor(redirect.output, output);
+        host_io::write_fully(redirect.output, output);
     } else if (!output.empty()) {
         std::string text;
         for (char c : output)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/fnv.h"
+#include "platform/host_io.h"
 #include "platform/names.h"
 #include "platform/text_case.h"
 
@@ -44,17 +45,6 @@ std::vector<std::string> entry_names(const std::string& dir) {
     return found;
 }
 
-bool write_fully(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t put = ::write(fd, bytes, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 bool copy_bytes(int in, int out) {
     char buffer[65536];
     for (;;) {
@@ -62,7 +52,7 @@ bool copy_bytes(int in, int out) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
-        if (!write_fully(out, buffer, static_cast<std::size_t>(got))) return false;
+        if (!host_io::write_fully(out, {buffer, static_cast<std::size_t>(got)})) return false;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/critical.h"
 #include "platform/dos_calls.h"
 #include "platform/handles.h"
+#include "platform/host_io.h"
 
 namespace {
 
@@ -29,14 +30,7 @@ ssize_t read_some(int fd, void* buffer, std::size_t count) {
 }
 
 bool write_all(int fd, const unsigned char* data, std::size_t count) {
-    while (count > 0) {
-        ssize_t put = ::write(fd, data, count);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        count -= static_cast<std::size_t>(put);
-    }
-    return true;
+    return host_io::write_fully(fd, {reinterpret_cast<const char*>(data), count});
 }
 
 // Leaves the host position on the byte 26, so a seek from here is exact.

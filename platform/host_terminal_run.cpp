@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/host_io.h"
 #include "platform/host_terminal.h"
 #include "platform/host_terminal_internal.h"
 
@@ -34,16 +35,6 @@ struct Running {
     screen::TextScreen cells{};
 };
 
-// A full input queue drops the rest, as a full type-ahead buffer does.
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-}
-
 void echo(Running& running, std::string_view passed) {
     std::string written = running.pty.adds_returns()
                               ? written_bytes(passed, running.held_return)
@@ -61,7 +52,7 @@ bool relay_output(Running& running) {
         if (got <= 0) break;
         std::string_view bytes(buffer, static_cast<std::size_t>(got));
         feed(running.relay, bytes);
-        write_all(running.pty.master, take_replies(running.relay));
+        host_io::write_fully(running.pty.master, take_replies(running.relay));
         if (running.hooks.echo) echo(running, bytes);
         total += bytes.size();
     }
@@ -103,7 +94,9 @@ void take_wake(Running& running) {
     watch_window(running);
     if (running.hung_up || !hooks.take_key) return;
     for (int key; (key = hooks.take_key()) >= 0;)
-        write_all(running.pty.master, key_bytes(running.relay, static_cast<std::uint16_t>(key)));
+        // A full input queue drops the rest, as a full type-ahead buffer does.
+        host_io::write_fully(running.pty.master,
+                             key_bytes(running.relay, static_cast<std::uint16_t>(key)));
 }
 
 // Polls until the child ends, or kills it when polling fails.

@@ -2,6 +2,7 @@
 // file, made by the first process and removed when it ends; one session per
 // machine, held by a lock on a file named after drive C:'s real path.
 #include "platform/session.h"
+#include "platform/host_io.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -52,17 +53,6 @@ bool read_state_file(const std::string& path, State& out) {
     std::ostringstream text;
     text << file.rdbuf();
     return parse_state_text(text.str(), out);
-}
-
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // FNV-1a, 64 bits: a stable short name for a path.
@@ -142,7 +132,7 @@ void session_save() {
     std::string temp = session_directory + "/state." + std::to_string(::getpid()) + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    bool written = write_all(fd, state_text(state));
+    bool written = host_io::write_fully(fd, state_text(state));
     if (::close(fd) == 0 && written && ::rename(temp.c_str(), state_path().c_str()) == 0) return;
     ::unlink(temp.c_str());
 }

@@ -5,21 +5,12 @@
 #include <cctype>
 
 #include "platform/command/shell.h"
+#include "platform/host_io.h"
 #include "platform/text_case.h"
 
 namespace command {
 
-namespace {
-
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 void say(Shell& shell, std::string_view text) {
     if (shell.aborted) return; // a cancelled command says nothing more
@@ -27,12 +18,7 @@ void say(Shell& shell, std::string_view text) {
         if (shell.services.console) shell.services.console(text);
         return;
     }
-    std::string translated;
-    for (char c : text) {
-        if (c == '\n') translated += '\r';
-        translated += c;
-    }
-    write_all(shell.redirect.output, translated);
+    host_io::write_fully(shell.redirect.output, host_io::with_crlf(text));
 }
 
 void say_line(Shell& shell, std::string_view text) {

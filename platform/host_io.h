@@ -1,0 +1,15 @@
+// Small host-descriptor helpers the platform's files share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host_io {
+
+// Writes every byte to a host descriptor, again after an interrupt; false
+// when the descriptor takes no more.
+bool write_fully(int fd, std::string_view bytes);
+// Text as a DOS text file holds it: every '\n' after a '\r'.
+std::string with_crlf(std::string_view text);
+
+} // namespace host_io
