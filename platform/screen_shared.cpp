@@ -116,8 +116,12 @@ std::int64_t monotonic_ms() {
 }
 
 bool note_change(Shared& memory) {
-    memory.generation.fetch_add(1, std::memory_order_release);
-    return memory.unseen.exchange(1, std::memory_order_acq_rel) == 0;
+    // Fully ordered against the screen's clearing of unseen (present.cpp):
+    // either it sees this change or this call sees unseen cleared.
+    memory.generation.fetch_add(1, std::memory_order_seq_cst);
+    // Drawing calls come by the thousand: only the first after a show writes.
+    if (memory.unseen.load(std::memory_order_seq_cst) != 0) return false;
+    return memory.unseen.exchange(1, std::memory_order_seq_cst) == 0;
 }
 
 } // namespace screen

@@ -82,8 +82,10 @@ bool picture_pending(const Screen& screen) {
 
 void present(Screen& screen) {
     // Cleared first: a change made while the picture is copied asks again.
-    screen.memory->unseen.store(0, std::memory_order_release);
-    std::uint32_t generation = screen.memory->generation.load(std::memory_order_acquire);
+    // Both sides order their two steps fully (store then load here, add then
+    // load there), so a change is either seen now or asks again.
+    screen.memory->unseen.store(0, std::memory_order_seq_cst);
+    std::uint32_t generation = screen.memory->generation.load(std::memory_order_seq_cst);
     copy_picture(screen);
     Size output;
     SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
