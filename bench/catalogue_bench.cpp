@@ -12,9 +12,9 @@
 #include "browser/catalogue.h"
 #include "browser/screen.h"
 #include "control/settings.h"
+#include "platform/dos/names.h"
 #include "platform/gfx.h"
-#include "platform/names.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/gfx.h"
-#include "platform/gfx_internal.h"
+#include "platform/gfx/internal.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/names.h"
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
-#include "platform/names.h"
+#include "platform/session/machine.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "platform/base/text_case.h"
 #include "platform/command/parse.h"
 #include "platform/command/shell.h"
-#include "platform/text_case.h"
 
 namespace {
 

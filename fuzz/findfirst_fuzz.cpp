@@ -8,11 +8,11 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "platform/dos/names.h"
+#include "platform/dos/wildcard.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/machine.h"
-#include "platform/names.h"
-#include "platform/wildcard.h"
+#include "platform/session/machine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/keyscript.h"
+#include "platform/keys/keyscript.h"
 
 namespace {
 

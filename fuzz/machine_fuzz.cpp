@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/config.h"
+#include "platform/session/config.h"
 
 namespace {
 

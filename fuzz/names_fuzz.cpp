@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/names.h"
+#include "platform/dos/names.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/names.h"
-#include "platform/wildcard.h"
+#include "platform/dos/names.h"
+#include "platform/dos/wildcard.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // DOS attributes on host entries: the owner write bit and user.DOSATTRIB.
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,13 +1,13 @@
 // The machine's clock when headless: virtual waits, the date and time they
 // give, and the C library's sample random generator.
-#include "platform/clock.h"
+#include "platform/session/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/text_case.h"
 #include "platform/command/batch.h"
 #include "platform/command/shell.h"
-#include "platform/text_case.h"
 
 namespace command_test {
 

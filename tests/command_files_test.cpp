@@ -9,9 +9,9 @@
 #include <deque>
 #include <functional>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
 #include "platform/command/devices.h"
-#include "platform/text_case.h"
 #include "tests/drive_fixture.h"
 
 namespace {

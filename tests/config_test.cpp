@@ -1,6 +1,6 @@
 // The machine file: the built-in machine, the forms of its values, and the
 // fault report with its line.
-#include "platform/config.h"
+#include "platform/session/config.h"
 
 #include <gtest/gtest.h>
 

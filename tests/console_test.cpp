@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/base/cp437.h"
+#include "platform/console/console.h"
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 
 namespace {
 

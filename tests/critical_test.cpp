@@ -1,7 +1,7 @@
 // Drives that are not ready: readiness, the program's handler retrying and
 // failing, the call that met the error failing, no re-entry into the
 // handler, and the machine's own prompt when no handler is installed.
-#include "platform/critical.h"
+#include "platform/dos/critical.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include "platform/display/screen_shared.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/screen_shared.h"
-#include "platform/trace.h"
+#include "platform/link/keyboard.h"
+#include "platform/session/machine.h"
+#include "platform/session/trace.h"
 #include "tests/drive_fixture.h"
 #include "tests/support/unprivileged.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 #include "tests/support/temp_drives.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <iterator>
 #include <map>
 
-#include "platform/dosbox.h"
-#include "platform/names.h"
+#include "platform/dos/names.h"
+#include "platform/programs/dosbox.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // DOS paths: parsing against the current drive and directory, and finding
 // host entries by DOS name whatever their case, alias or symlinks.
-#include "platform/dospath.h"
+#include "platform/dos/dospath.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "platform/dos/names.h"
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
-#include "platform/names.h"
+#include "platform/session/machine.h"
 #include "tests/support/temp_drives.h"
 
 namespace {

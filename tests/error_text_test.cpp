@@ -1,5 +1,5 @@
 // Error lines that quote outside input show its control bytes as text.
-#include "platform/error_text.h"
+#include "platform/base/error_text.h"
 
 #include <gtest/gtest.h>
 

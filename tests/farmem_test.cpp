@@ -1,12 +1,12 @@
 // Far memory drawn against the machine file's budget.
-#include "platform/farmem.h"
+#include "platform/dos/farmem.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 #include "tests/drive_fixture.h"
 
 namespace {

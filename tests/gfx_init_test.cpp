@@ -9,14 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "platform/bgi_format.h"
+#include "platform/display/bgi_format.h"
+#include "platform/dos/farmem.h"
 #include "platform/dos_calls.h"
-#include "platform/farmem.h"
 #include "platform/gfx.h"
-#include "platform/gfx_internal.h"
-#include "platform/machine.h"
-#include "platform/trace.h"
-#include "platform/video.h"
+#include "platform/gfx/internal.h"
+#include "platform/link/video.h"
+#include "platform/session/machine.h"
+#include "platform/session/trace.h"
 #include "tests/drive_fixture.h"
 
 namespace {

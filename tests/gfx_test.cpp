@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/gfx.h"
-#include "platform/gfx_internal.h"
-#include "platform/video.h"
+#include "platform/gfx/internal.h"
+#include "platform/link/video.h"
 
 namespace {
 

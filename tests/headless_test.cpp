@@ -1,21 +1,21 @@
 // The headless machine: when scripted keys enter the type-ahead buffer, the
 // virtual clock that waits move, the directives, and the snap file.
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/clock.h"
+#include "platform/base/fault.h"
+#include "platform/display/screen_shared.h"
+#include "platform/display/text_cells.h"
 #include "platform/dos_calls.h"
-#include "platform/fault.h"
 #include "platform/gfx.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/screen_shared.h"
-#include "platform/text_cells.h"
-#include "platform/video.h"
+#include "platform/link/keyboard.h"
+#include "platform/link/video.h"
+#include "platform/session/clock.h"
+#include "platform/session/machine.h"
 #include "tests/support/scenario.h"
 
 namespace {

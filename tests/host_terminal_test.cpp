@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_terminal.h"
+#include "platform/programs/host_terminal.h"
 
 namespace {
 

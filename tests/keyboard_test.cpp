@@ -2,10 +2,10 @@
 // keys in the buffer first, so no key source is ever asked.
 #include <gtest/gtest.h>
 
+#include "platform/display/screen_shared.h"
 #include "platform/dos_calls.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/screen_shared.h"
+#include "platform/link/keyboard.h"
+#include "platform/session/machine.h"
 
 namespace {
 

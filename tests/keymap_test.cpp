@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "platform/keymap.h"
-#include "platform/window_keys.h"
+#include "platform/keys/keymap.h"
+#include "platform/keys/window_keys.h"
 
 namespace {
 

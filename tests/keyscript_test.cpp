@@ -1,6 +1,6 @@
 // The key-script language: what each script becomes, and where a malformed
 // one is refused.
-#include "platform/keyscript.h"
+#include "platform/keys/keyscript.h"
 
 #include <gtest/gtest.h>
 

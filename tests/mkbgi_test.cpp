@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/bgi_format.h"
+#include "platform/display/bgi_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // DOS names of host directories: kept 8.3 names, hashed aliases, collisions,
 // crowded directories, and the cached listing behind them.
-#include "platform/names.h"
+#include "platform/dos/names.h"
 
 #include <dirent.h>
 #include <fcntl.h>

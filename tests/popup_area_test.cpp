@@ -11,9 +11,9 @@
 #include "browser/screen.h"
 #include "platform/dos_calls.h"
 #include "platform/gfx.h"
-#include "platform/gfx_internal.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/gfx/internal.h"
+#include "platform/link/video.h"
+#include "platform/session/machine.h"
 
 namespace {
 

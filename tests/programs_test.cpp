@@ -10,9 +10,9 @@
 
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/machine.h"
-#include "platform/program_line.h"
-#include "platform/programs.h"
+#include "platform/programs/program_line.h"
+#include "platform/programs/programs.h"
+#include "platform/session/machine.h"
 
 namespace {
 

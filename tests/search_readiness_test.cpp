@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 #include "tests/support/temp_drives.h"
 
 namespace {

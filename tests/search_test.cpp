@@ -11,10 +11,10 @@
 #include <map>
 #include <set>
 
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 #include "tests/support/temp_drives.h"
 #include "tests/support/unprivileged.h"
 

@@ -14,13 +14,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/fault.h"
+#include "platform/dos/start_place.h"
 #include "platform/dos_calls.h"
-#include "platform/fault.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/session.h"
-#include "platform/session_file.h"
-#include "platform/session_start.h"
+#include "platform/link/keyboard.h"
+#include "platform/session/machine.h"
+#include "platform/session/session.h"
+#include "platform/session/session_file.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/attributes.h"
 #include "platform/dos.h"
+#include "platform/dos/attributes.h"
 #include "tests/support/temp_drives.h"
 #include "tests/support/write_faults.h"
 

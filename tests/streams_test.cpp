@@ -7,7 +7,7 @@
 
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 #include "tests/drive_fixture.h"
 
 namespace {

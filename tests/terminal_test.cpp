@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/terminal.h"
-#include "platform/terminal_io.h"
+#include "platform/console/terminal.h"
+#include "platform/console/terminal_internal.h"
+#include "platform/session/machine.h"
 
 namespace {
 

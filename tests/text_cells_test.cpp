@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_cells.h"
+#include "platform/display/text_cells.h"
 
 namespace {
 

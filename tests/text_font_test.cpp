@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/text_cells.h"
-#include "platform/text_font.h"
+#include "platform/display/text_cells.h"
+#include "platform/display/text_font.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The event trace: one whole line per event, appended by every process.
-#include "platform/trace.h"
+#include "platform/session/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 
 namespace {
 

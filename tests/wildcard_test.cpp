@@ -1,5 +1,5 @@
 // DOS wildcard matching: the 11-byte form of pattern and name.
-#include "platform/wildcard.h"
+#include "platform/dos/wildcard.h"
 
 #include <gtest/gtest.h>
 

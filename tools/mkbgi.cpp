@@ -10,7 +10,7 @@
 #include <iconv.h>
 #include <string>
 
-#include "platform/bgi_format.h"
+#include "platform/display/bgi_format.h"
 #include "tools/psf.h"
 
 namespace {

@@ -46,7 +46,7 @@ std::vector<psf::Glyph> code_page_437(const psf::Font& by_position, const psf::F
 
 std::string source_of(const std::vector<psf::Glyph>& glyphs) {
     std::string out = "// Made by mkfont14 from the console fonts; not to be edited.\n"
-                      "#include \"platform/text_font.h\"\n\n"
+                      "#include \"platform/display/text_font.h\"\n\n"
                       "namespace text_font {\n\n"
                       "const std::uint8_t glyphs[256][screen::cell_height] = {\n";
     char text[32];

@@ -1,7 +1,7 @@
 // Running batch files: one line at a time, each read afresh at the offset
 // saved after the line before, so a batch may be rewritten while it runs.
 #include "platform/command/batch.h"
-#include "platform/text_case.h"
+#include "platform/base/text_case.h"
 
 namespace command {
 

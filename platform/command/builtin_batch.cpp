@@ -1,8 +1,8 @@
 // The commands of batch files: ECHO, REM, IF, GOTO, CALL, PAUSE, SHIFT.
 #include <cctype>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
-#include "platform/text_case.h"
 
 namespace command {
 

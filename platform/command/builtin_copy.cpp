@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
 #include "platform/command/devices.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/text_case.h"
 
 namespace command {
 

@@ -3,12 +3,12 @@
 
 #include <cctype>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
 #include "platform/command/dir_format.h"
+#include "platform/dos/dospath.h"
 #include "platform/dos_values.h"
-#include "platform/dospath.h"
-#include "platform/machine.h"
-#include "platform/text_case.h"
+#include "platform/session/machine.h"
 
 namespace command {
 

@@ -1,9 +1,9 @@
 // Drives and directories: CD, X:, MD, RD.
 #include <cctype>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
 #include "platform/dos_calls.h"
-#include "platform/text_case.h"
 
 namespace command {
 

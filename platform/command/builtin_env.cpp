@@ -1,9 +1,9 @@
 // The environment and the shell itself: SET, PATH, PROMPT, VER, EXIT, CLS.
 #include <algorithm>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
 #include "platform/dos_calls.h"
-#include "platform/text_case.h"
 
 namespace command {
 

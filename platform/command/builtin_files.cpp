@@ -1,10 +1,10 @@
 // Files: TYPE, DEL, REN.
 #include <cstdio>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/text_case.h"
 
 namespace command {
 

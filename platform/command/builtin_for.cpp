@@ -2,8 +2,8 @@
 // items with wildcards standing for the files they match.
 #include <cctype>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
-#include "platform/text_case.h"
 
 namespace command {
 

@@ -1,6 +1,6 @@
 // The table of internal commands.
 #include "platform/command/builtins.h"
-#include "platform/text_case.h"
+#include "platform/base/text_case.h"
 
 namespace command {
 

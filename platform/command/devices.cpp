@@ -1,8 +1,8 @@
 // Device names as DOS reserves them: the name before any extension.
 #include "platform/command/devices.h"
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
-#include "platform/text_case.h"
 
 namespace command {
 

@@ -1,7 +1,7 @@
 // The DOS environment: "NAME=VALUE" entries, names matched without case.
+#include "platform/base/text_case.h"
 #include "platform/command/shell.h"
-#include "platform/programs.h"
-#include "platform/text_case.h"
+#include "platform/programs/programs.h"
 
 namespace command {
 

@@ -7,10 +7,10 @@
 
 #include <cctype>
 
+#include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
 #include "platform/command/devices.h"
 #include "platform/command/shell.h"
-#include "platform/text_case.h"
 
 namespace command {
 

@@ -2,10 +2,10 @@
 #include <sys/stat.h>
 
 #include "platform/command/builtins.h"
-#include "platform/critical.h"
+#include "platform/dos/critical.h"
+#include "platform/dos/dospath.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/dospath.h"
 
 namespace command {
 

@@ -1,7 +1,7 @@
 // Finding the program file of a command: the current directory, then each
 // PATH entry; a name without extension tries .COM, .EXE and .BAT in turn.
+#include "platform/base/text_case.h"
 #include "platform/command/shell.h"
-#include "platform/text_case.h"
 
 namespace command {
 

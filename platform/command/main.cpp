@@ -3,7 +3,7 @@
 
 #include "platform/command/shell.h"
 #include "platform/dos_calls.h"
-#include "platform/machine.h"
+#include "platform/session/machine.h"
 
 namespace {
 

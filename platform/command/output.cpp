@@ -4,9 +4,9 @@
 
 #include <cctype>
 
+#include "platform/base/host_io.h"
+#include "platform/base/text_case.h"
 #include "platform/command/shell.h"
-#include "platform/host_io.h"
-#include "platform/text_case.h"
 
 namespace command {
 

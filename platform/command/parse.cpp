@@ -1,6 +1,6 @@
 // The command line as DOS reads it: pipes first, then redirections, then words.
 #include "platform/command/parse.h"
-#include "platform/text_case.h"
+#include "platform/base/text_case.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,9 +2,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/base/text_case.h"
 #include "platform/command/shell.h"
 #include "platform/dos_calls.h"
-#include "platform/text_case.h"
 
 namespace command {
 

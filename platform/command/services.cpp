@@ -5,12 +5,12 @@
 
 #include "platform/command/batch.h"
 #include "platform/command/builtins.h"
-#include "platform/critical.h"
+#include "platform/dos/critical.h"
+#include "platform/dos/dospath.h"
+#include "platform/dos/handles.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
-#include "platform/dospath.h"
-#include "platform/handles.h"
-#include "platform/keyboard.h"
+#include "platform/link/keyboard.h"
 
 namespace command {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/command/parse.h"
-#include "platform/programs.h"
+#include "platform/programs/programs.h"
 
 namespace command {
 

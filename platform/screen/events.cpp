@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/display/screen_protocol.h"
 #include "platform/screen/listener.h"
 #include "platform/screen/present.h"
 #include "platform/screen/window.h"
-#include "platform/screen_protocol.h"
 
 namespace screen_process {
 

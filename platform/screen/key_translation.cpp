@@ -2,9 +2,9 @@
 
 #include <SDL2/SDL_keycode.h>
 
-#include "platform/cp437.h"
-#include "platform/keymap.h"
-#include "platform/window_keys.h"
+#include "platform/base/cp437.h"
+#include "platform/keys/keymap.h"
+#include "platform/keys/window_keys.h"
 
 namespace screen_process {
 

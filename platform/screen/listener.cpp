@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/display/screen_protocol.h"
 #include "platform/screen/screen_state.h"
-#include "platform/screen_protocol.h"
 
 namespace screen_process {
 

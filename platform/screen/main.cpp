@@ -11,11 +11,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/display/screen_protocol.h"
 #include "platform/screen/events.h"
 #include "platform/screen/listener.h"
 #include "platform/screen/present.h"
 #include "platform/screen/window.h"
-#include "platform/screen_protocol.h"
 
 namespace screen_process {
 

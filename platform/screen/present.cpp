@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/bgi_format.h"
+#include "platform/display/bgi_format.h"
 
 namespace screen_process {
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "platform/display/screen_shared.h"
+#include "platform/display/text_font.h"
 #include "platform/screen/arguments.h"
 #include "platform/screen/geometry.h"
 #include "platform/screen/key_translation.h"
-#include "platform/screen_shared.h"
-#include "platform/text_font.h"
 
 namespace screen_process {
 

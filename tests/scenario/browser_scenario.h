@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi_format.h"
+#include "platform/display/bgi_format.h"
 #include "tests/support/scenario.h"
 
 namespace browser_scenario {

@@ -14,8 +14,8 @@
 #include <regex>
 #include <thread>
 
-#include "platform/bgi_format.h"
-#include "platform/screen_protocol.h"
+#include "platform/display/bgi_format.h"
+#include "platform/display/screen_protocol.h"
 #include "tests/support/scenario_screen.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/screen_protocol.h"
+#include "platform/display/screen_protocol.h"
 
 extern char** environ;
 

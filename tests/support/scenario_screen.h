@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_shared.h"
+#include "platform/display/screen_shared.h"
 #include "tests/support/scenario_desktop.h"
 
 namespace screen_test {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/text_font.h"
+#include "platform/display/text_font.h"
 
 namespace text_snap {
 namespace {

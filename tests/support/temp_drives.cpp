@@ -4,8 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/machine.h"
-#include "platform/names.h"
+#include "platform/dos/names.h"
+#include "platform/session/machine.h"
 
 namespace testsupport {
 namespace {

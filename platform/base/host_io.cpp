@@ -1,0 +1,29 @@
+#include "platform/base/host_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host_io {
+
+bool write_fully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+std::string with_crlf(std::string_view text) {
+    std::string translated;
+    translated.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') translated += '\r';
+        translated += c;
+    }
+    return translated;
+}
+
+} // namespace host_io

@@ -1,0 +1,213 @@
+// Host directories read as DOS directories: only regular files and
+// directories, each with its DOS name, cached per process.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/base/fnv.h"
+#include "platform/base/text_case.h"
+#include "platform/dos/names.h"
+#include "platform/dos/names_internal.h"
+
+namespace names {
+namespace {
+
+// A listing is trusted only when the directory's modification time lies
+// this far before the listing was read: a change within the time stamp's
+// granularity (two seconds on FAT) would otherwise keep the same time.
+constexpr std::int64_t racy_margin_ns = 2'100'000'000;
+constexpr std::size_t most_cached = 256;
+// Up to this many entries find compares them all rather than index them.
+constexpr std::size_t few_entries = 16;
+
+struct Cached {
+    std::unique_ptr<Directory> directory;
+    std::int64_t read_at_ns = 0;
+};
+std::map<std::pair<std::uint64_t, std::uint64_t>, Cached> cache;
+std::uint64_t generation = 0;
+
+std::int64_t now_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+std::int64_t mtime_ns_of(const struct stat& st) {
+    return std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+// DT_REG or DT_DIR for what the entry is (a symlink as its target), else 0.
+unsigned char listed_type(int dir_fd, const dirent& entry) {
+    if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return entry.d_type;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return 0;
+    struct stat st {};
+    if (fstatat(dir_fd, entry.d_name, &st, 0) != 0) return 0; // broken link or loop
+    if (S_ISREG(st.st_mode)) return DT_REG;
+    if (S_ISDIR(st.st_mode)) return DT_DIR;
+    return 0;
+}
+
+bool is_dot_or_dot_dot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Room for about as many entries as a directory of this byte size holds on
+// the common file systems, so a large one is not copied as it grows. Small
+// directories get no guess: their records stay small in the cache.
+std::size_t expected_entries(const struct stat& st) {
+    constexpr std::int64_t bytes_per_entry = 32, worth_guessing = 64 * 1024;
+    constexpr std::int64_t most_guessed = std::int64_t{1} << 22;
+    if (st.st_size < worth_guessing) return 0;
+    return static_cast<std::size_t>(
+        std::min<std::int64_t>(st.st_size / bytes_per_entry, most_guessed));
+}
+
+// Host names are copied into blocks of this size, one after another, so a
+// listing allocates per block rather than per entry; a block holds at least
+// one name of the longest length a host allows.
+constexpr std::size_t host_name_block_size = 64 * 1024;
+static_assert(host_name_block_size > sizeof(dirent::d_name));
+
+// Appends host names to a directory's blocks.
+class HostNameStore {
+  public:
+    explicit HostNameStore(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
+
+    HostName keep(const char* name) {
+        std::size_t size = std::strlen(name);
+        if (free_ < size + 1) {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(host_name_block_size));
+            next_ = blocks_.back().get();
+            free_ = host_name_block_size;
+        }
+        char* kept = next_;
+        std::memcpy(kept, name, size + 1);
+        next_ += size + 1;
+        free_ -= size + 1;
+        return {kept, size};
+    }
+
+  private:
+    std::vector<std::unique_ptr<char[]>>& blocks_;
+    char* next_ = nullptr;
+    std::size_t free_ = 0;
+};
+
+// Takes over fd. False when the directory cannot be read.
+bool read_entries(int fd, std::size_t expected, Directory& directory) {
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<Entry>& entries = directory.entries;
+    HostNameStore store(directory.host_name_blocks);
+    entries.reserve(expected);
+    while (const dirent* host = readdir(dir)) {
+        if (is_dot_or_dot_dot(host->d_name)) continue;
+        unsigned char type = listed_type(dirfd(dir), *host);
+        if (type != 0) entries.push_back({store.keep(host->d_name), {}, type});
+    }
+    closedir(dir);
+    return true;
+}
+
+std::size_t hash_name(const char* name) {
+    return fnv::hash64(name);
+}
+
+void index_entries(const Directory& directory) {
+    std::size_t size = 16;
+    while (size < directory.entries.size() * 2) size *= 2;
+    directory.by_name.assign(size, 0);
+    for (std::size_t i = 0; i < directory.entries.size(); ++i) {
+        std::size_t at = hash_name(directory.entries[i].dos_name) & (size - 1);
+        while (directory.by_name[at] != 0) at = (at + 1) & (size - 1);
+        directory.by_name[at] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+Cached& cache_slot(const struct stat& st) {
+    auto key = std::make_pair(std::uint64_t{st.st_dev}, std::uint64_t{st.st_ino});
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    if (cache.size() >= most_cached) {
+        cache.erase(cache.begin());
+        ++generation;
+    }
+    return cache[key];
+}
+
+bool trusted(const Cached& cached, std::int64_t mtime_ns) {
+    return cached.directory && cached.directory->mtime_ns == mtime_ns &&
+           mtime_ns < cached.read_at_ns - racy_margin_ns;
+}
+
+} // namespace
+
+const Directory* read_directory(const std::string& host_dir, bool is_root) {
+    int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    Cached& cached = cache_slot(st);
+    if (trusted(cached, mtime_ns_of(st))) {
+        ::close(fd);
+        cached.directory->is_root = is_root;
+        return cached.directory.get();
+    }
+    auto directory = std::make_unique<Directory>();
+    std::int64_t read_at = now_ns();
+    if (!read_entries(fd, expected_entries(st), *directory)) return nullptr;
+    directory->device = st.st_dev;
+    directory->inode = st.st_ino;
+    directory->mtime_ns = mtime_ns_of(st);
+    directory->is_root = is_root;
+    assign_into(directory->entries.data(), directory->entries.size());
+    cached = {std::move(directory), read_at};
+    ++generation;
+    return cached.directory.get();
+}
+
+const Entry* find(const Directory& directory, std::string_view dos_name) {
+    char wanted[13];
+    if (dos_name.size() >= sizeof wanted) return nullptr;
+    for (std::size_t i = 0; i < dos_name.size(); ++i) wanted[i] = text::ascii_upper(dos_name[i]);
+    wanted[dos_name.size()] = '\0';
+    if (directory.entries.size() <= few_entries) {
+        for (const Entry& entry : directory.entries)
+            if (std::strcmp(entry.dos_name, wanted) == 0) return &entry;
+        return nullptr;
+    }
+    if (directory.by_name.empty()) index_entries(directory);
+    std::size_t mask = directory.by_name.size() - 1;
+    for (std::size_t at = hash_name(wanted) & mask; directory.by_name[at] != 0;
+         at = (at + 1) & mask) {
+        const Entry& entry = directory.entries[directory.by_name[at] - 1];
+        if (std::strcmp(entry.dos_name, wanted) == 0) return &entry;
+    }
+    return nullptr;
+}
+
+void clear_cache() {
+    cache.clear();
+    ++generation;
+}
+
+std::uint64_t cache_generation() {
+    return generation;
+}
+
+} // namespace names

@@ -1,0 +1,103 @@
+// The screen's state: pages, colours, and what the display reads of it.
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/internal.h"
+#include "platform/link/keyboard.h"
+#include "platform/link/screen_link.h"
+#include "platform/link/video.h"
+#include "platform/session/trace.h"
+
+namespace gfx {
+
+namespace internal {
+
+Screen screen;
+
+void note_view_change() {
+    screen_link::notify_change();
+}
+
+void note_drawing() {
+    keyboard::note_activity();
+    if (screen.active_page == ::screen::shared().visual_page) note_view_change();
+}
+
+void start_framebuffer(const DriverData& driver) {
+    screen.driver = driver;
+    ::screen::Shared& shown = ::screen::shared();
+    std::memset(shown.pages, 0, sizeof shown.pages);
+    std::memcpy(shown.palette, driver.palette, sizeof shown.palette);
+    shown.visual_page = 0;
+    shown.background = 0;
+    screen.active_page = 0;
+    screen.colour = 15;
+    screen.fill_colour = 15;
+    note_view_change();
+}
+
+} // namespace internal
+
+using internal::screen;
+
+namespace {
+bool is_page(int page) {
+    return page == 0 || page == 1;
+}
+} // namespace
+
+void setactivepage(int page) {
+    machine::trace_event("setactivepage " + std::to_string(page));
+    if (is_page(page)) screen.active_page = page;
+}
+
+void setvisualpage(int page) {
+    machine::trace_event("setvisualpage " + std::to_string(page));
+    if (!is_page(page)) return;
+    ::screen::shared().visual_page = static_cast<std::uint8_t>(page);
+    internal::note_view_change();
+}
+
+void setbkcolor(int colour) {
+    ::screen::shared().background = static_cast<std::uint8_t>(internal::colour_number(colour));
+    internal::note_view_change();
+}
+
+void setcolor(int colour) {
+    screen.colour = internal::colour_number(colour);
+}
+
+// Only the solid pattern is drawn; the program uses no other.
+void setfillstyle(int, int colour) {
+    screen.fill_colour = internal::colour_number(colour);
+}
+
+int getpixel_on_page(int page, int x, int y) {
+    if (!is_page(page) || x < 0 || x >= screen_width || y < 0 || y >= screen_height) return 0;
+    return internal::pages()[page][y][x];
+}
+
+int getpixel(int x, int y) {
+    return getpixel_on_page(screen.active_page, x, y);
+}
+
+const std::uint8_t* page_pixels(int page) {
+    return &internal::pages()[is_page(page) ? page : 0][0][0];
+}
+int visual_page() {
+    return ::screen::shared().visual_page;
+}
+int background_colour() {
+    return ::screen::shared().background;
+}
+const std::uint8_t* palette_rgb() {
+    return ::screen::shared().palette;
+}
+bool graphics_on() {
+    return screen.on;
+}
+unsigned long view_generation() {
+    return ::screen::shared().generation.load(std::memory_order_acquire);
+}
+
+} // namespace gfx

@@ -1,0 +1,85 @@
+// snap: the page on view as an 8-bit palette PNG whose pixel values are the
+// colour numbers as shown, so a test reads colours, not RGB guesses.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/base/fault.h"
+#include "platform/display/screen_shared.h"
+#include "platform/display/text_font.h"
+#include "platform/headless/headless.h"
+#include "platform/link/video.h"
+
+namespace headless {
+
+namespace {
+
+constexpr int width = 640, height = 350;
+
+// The standard 16 colours, as numbered 0 to 15.
+constexpr png_color standard_palette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// Text mode: the cells in the 8x14 font, without the cursor.
+std::vector<png_byte> text_pixels() {
+    std::vector<png_byte> pixels(width * height);
+    text_font::render(screen::shared().text, {}, pixels.data());
+    return pixels;
+}
+
+// Colour 0 is shown as the background colour.
+std::vector<png_byte> shown_pixels() {
+    if (screen::shared().mode == screen::Mode::text) return text_pixels();
+    const std::uint8_t* page = gfx::page_pixels(gfx::visual_page());
+    auto background = static_cast<png_byte>(gfx::background_colour() & 15);
+    std::vector<png_byte> pixels(page, page + width * height);
+    for (png_byte& pixel : pixels) pixel = pixel == 0 ? background : pixel & 15;
+    return pixels;
+}
+
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::FILE* file = nullptr;
+    ~PngWriter() {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+// Everything it changes after setjmp lives in the caller's frame.
+bool write_png(PngWriter& writer, std::vector<png_byte>& pixels) {
+    if (setjmp(png_jmpbuf(writer.png))) return false;
+    png_init_io(writer.png, writer.file);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(writer.png, writer.info, standard_palette, 16);
+    png_write_info(writer.png, writer.info);
+    for (int y = 0; y < height; ++y) png_write_row(writer.png, &pixels[y * width]);
+    png_write_end(writer.png, nullptr);
+    return true;
+}
+
+} // namespace
+
+void snap(const std::string& host_path) {
+    std::vector<png_byte> pixels = shown_pixels();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(host_path).parent_path(), ignored);
+    PngWriter writer;
+    writer.file = std::fopen(host_path.c_str(), "wb");
+    if (!writer.file) throw machine::Fault{"", 0, "cannot write " + host_path};
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (writer.png) writer.info = png_create_info_struct(writer.png);
+    if (!writer.info || !write_png(writer, pixels) || std::fflush(writer.file) != 0)
+        throw machine::Fault{"", 0, "cannot write " + host_path};
+}
+
+} // namespace headless
