@@ -14,7 +14,7 @@
 #include "control/settings.h"
 #include "platform/dos/names.h"
 #include "platform/gfx.h"
-#include "platform/session/session.h"
+#include "platform/start/session_open.h"
 
 namespace {
 

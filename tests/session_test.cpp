@@ -21,6 +21,7 @@
 #include "platform/session/machine.h"
 #include "platform/session/session.h"
 #include "platform/session/session_file.h"
+#include "platform/start/session_open.h"
 
 namespace {
 

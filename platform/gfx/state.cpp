@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/gfx/internal.h"
-#include "platform/link/keyboard.h"
 #include "platform/link/screen_link.h"
 #include "platform/link/video.h"
+#include "platform/session/clock.h"
 #include "platform/session/trace.h"
 
 namespace gfx {
@@ -19,7 +19,7 @@ void note_view_change() {
 }
 
 void note_drawing() {
-    keyboard::note_activity();
+    machine::note_activity();
     if (screen.active_page == ::screen::shared().visual_page) note_view_change();
 }
 

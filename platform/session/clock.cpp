@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include "platform/dos_calls.h"
-#include "platform/link/keyboard.h"
 #include "platform/session/machine.h"
 
 namespace {
@@ -18,7 +18,9 @@ namespace {
 using machine::config;
 using machine::state;
 
-std::uint32_t rand_next = 1; // the ISO C sample generator's state
+std::uint32_t rand_next = 1;
+
+bool activity = true; // nothing was polled yet // the ISO C sample generator's state
 
 // A real wait; the screen process keeps the window live meanwhile. The
 // kernel's default timer slack (50 us) would stretch the screen saver's 1 ms
@@ -34,7 +36,7 @@ void wait_for(std::int64_t milliseconds) {
         machine::clock_advance_to(state.clock_ms + milliseconds);
     else
         real_wait(static_cast<unsigned>(milliseconds));
-    keyboard::note_activity();
+    machine::note_activity();
 }
 
 // The broken-down time of the machine's clock, and its hundredths.
@@ -65,6 +67,14 @@ std::int64_t clock_now_ms() {
 
 void clock_advance_to(std::int64_t ms) {
     if (ms > state.clock_ms) state.clock_ms = ms;
+}
+
+void note_activity() {
+    activity = true;
+}
+
+bool take_activity() {
+    return std::exchange(activity, false);
 }
 
 } // namespace machine

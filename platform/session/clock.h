@@ -10,4 +10,10 @@ std::int64_t clock_now_ms();
 // Headless: moves the virtual clock forward to ms (never back).
 void clock_advance_to(std::int64_t ms);
 
+// Something was drawn or a delay passed: the next key poll is not part of a
+// polling loop.
+void note_activity();
+// Whether anything was noted since the last call (or since the start).
+bool take_activity();
+
 } // namespace machine

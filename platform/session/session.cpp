@@ -2,7 +2,6 @@
 // file, made by the first process and removed when it ends; one session per
 // machine, held by a lock on a file named after drive C:'s real path.
 #include "platform/session/session.h"
-#include "platform/base/host_io.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,10 +20,9 @@
 
 #include "platform/base/fault.h"
 #include "platform/base/fnv.h"
+#include "platform/base/host_io.h"
 #include "platform/display/screen_shared.h"
-#include "platform/dos/start_place.h"
 #include "platform/dos_calls.h"
-#include "platform/link/screen_link.h"
 #include "platform/session/session_file.h"
 #include "platform/session/session_folders.h"
 
@@ -110,21 +108,17 @@ void start_session() {
     session_owned = true;
     state = State();
     state.environment = config.environment;
-    char host_cwd[PATH_MAX];
-    StartPlace place = start_place(config, ::getcwd(host_cwd, sizeof host_cwd) ? host_cwd : "");
-    state.current_drive = place.drive;
-    state.cwd[place.drive] = place.dir;
     if (!screen::attach(session_directory, true))
         refuse_start("Cannot make the session's screen in " + session_directory);
-    session_save();
     ::setenv("ROAMER_SESSION", session_directory.c_str(), 1);
-    if (!config.headless && !config.terminal_console) screen_link::start_session_screen();
 }
 
 } // namespace
 
-void session_open() {
-    if (!join_session(std::getenv("ROAMER_SESSION"))) start_session();
+bool session_join_or_start() {
+    if (join_session(std::getenv("ROAMER_SESSION"))) return false;
+    start_session();
+    return true;
 }
 
 void session_save() {
@@ -145,10 +139,9 @@ void session_reload() {
     state = std::move(reloaded);
 }
 
-void session_close() {
+void session_leave() {
     if (session_directory.empty()) return;
     session_save();
-    if (session_owned) screen_link::end_session();
     screen::detach();
     if (session_owned) {
         std::error_code ignored;
@@ -165,6 +158,10 @@ void session_close() {
 
 const std::string& session_dir() {
     return session_directory;
+}
+
+bool session_first_process() {
+    return session_owned;
 }
 
 } // namespace machine

@@ -6,17 +6,21 @@
 
 namespace machine {
 
-// Joins the session named by ROAMER_SESSION, or starts a new one (taking the
-// one-session lock, choosing the start drive and directory); loads state.
-// Throws a Fault (message only) when the session cannot start.
-void session_open();
+// Joins the session named by ROAMER_SESSION and loads its state, or starts a
+// new one: takes the one-session lock, makes the session folder and its shared
+// memory, and begins a fresh state (saved once the caller has set where the
+// session begins). True for a new session. Throws a Fault (message only) when
+// the session cannot start.
+bool session_join_or_start();
 // Writes the state file atomically (temp file and rename).
 void session_save();
 // Reads back what a child left, keeping this process's own environment.
 void session_reload();
 // On the way out: saves, and the first process of the session removes it.
-void session_close();
-// The session directory ("" before session_open).
+void session_leave();
+// The session directory ("" before a session is joined or started).
 const std::string& session_dir();
+// This process started the session.
+bool session_first_process();
 
 } // namespace machine

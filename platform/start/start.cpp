@@ -16,8 +16,8 @@
 #include "platform/headless/headless.h"
 #include "platform/link/video.h"
 #include "platform/session/config.h"
-#include "platform/session/session.h"
 #include "platform/session/trace.h"
+#include "platform/start/session_open.h"
 
 // Every program of the machine carries this ELF note, so that a program
 // starting it knows it uses the machine's screen itself (machine_note.h).

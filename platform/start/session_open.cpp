@@ -1,0 +1,31 @@
+// The session's start and end: the parts that need the DOS drives and the
+// screen, around the session's own state.
+#include "platform/start/session_open.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/dos/start_place.h"
+#include "platform/link/screen_link.h"
+#include "platform/session/machine.h"
+#include "platform/session/session.h"
+
+namespace machine {
+
+void session_open() {
+    if (!session_join_or_start()) return;
+    char host_cwd[PATH_MAX];
+    StartPlace place = start_place(config, ::getcwd(host_cwd, sizeof host_cwd) ? host_cwd : "");
+    state.current_drive = place.drive;
+    state.cwd[place.drive] = place.dir;
+    session_save();
+    if (!config.headless && !config.terminal_console) screen_link::start_session_screen();
+}
+
+void session_close() {
+    if (session_first_process()) screen_link::end_session();
+    session_leave();
+}
+
+} // namespace machine
