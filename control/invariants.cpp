@@ -1,5 +1,6 @@
 #include "control/invariants.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "browser/catalogue.h"
 #include "browser/screen.h"
 #include "diskerror/disk_error.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -71,6 +73,9 @@ const char* broken_invariant() {
 void check_invariants() {
     const char* broken = broken_invariant();
     if (broken == nullptr) return;
-    std::fprintf(stderr, "ROAMER invariant broken: %s\n", broken);
+    char line[200];
+    int length = std::snprintf(line, sizeof line, "ROAMER invariant broken: %s\n", broken);
+    constexpr int standard_error = 2; // the DOS handle
+    if (length > 0) dos::write(standard_error, line, std::min<unsigned>(length, sizeof line - 1));
     std::abort();
 }
