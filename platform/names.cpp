@@ -92,7 +92,9 @@ std::size_t table_size_for(std::size_t count) {
 
 // The names given so far. A slot is eight bytes, the holder and a tag of the
 // name's hash; the name itself is the holder's DOS name, read only when a
-// tag matches. Small slots keep a large directory's table in cache.
+// tag matches. Small slots keep a large directory's table in cache; a
+// general table keeps the name in every slot (abseil's flat_hash_map took
+// twice the memory at a million names and named a quarter to a half slower).
 class GivenNames {
   public:
     GivenNames(const Entry* entries, std::size_t count)
