@@ -24,17 +24,18 @@ RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 BAR_GREY = b"\x55\x55\x55"  # colour 8, the install bar colour
 
 
-def machine(root, backend, files=100, scale=1):
+def machine(root, backend, files=100, scale=1, drive=None):
     """A C: with COMMAND.COM, ROAMER installed in C:\\ROAMER and that many
-    files beside it."""
-    c = os.path.join(root, "c")
-    os.makedirs(os.path.join(c, "ROAMER"))
+    files beside it; or, given a drive whose ROAMER folder already holds its
+    files, that drive with ROAMER installed (over the last run's copy)."""
+    c = drive or os.path.join(root, "c")
+    os.makedirs(os.path.join(c, "ROAMER"), exist_ok=drive is not None)
     for name in ("ROAMERC.EXE", "EGAVGA.BGI"):
         shutil.copy(os.path.join(ROAMER_DIR, name), os.path.join(c, "ROAMER"))
     shutil.copy(os.path.join(ROAMER_DIR, "COMMAND.COM"), c)
     with open(os.path.join(c, "roamer.cfg"), "wb") as f:
         f.write(b"\x0a\x08\x00*.*  \x00C:\\ROAMER")
-    for i in range(files):
+    for i in range(0 if drive else files):
         open(os.path.join(c, "ROAMER", "f%03d" % i), "w").close()
     with open(os.path.join(root, "script.keys"), "w") as f:
         f.write("snap first.png\n")
@@ -55,12 +56,13 @@ def environment(root, ini, display=None):
     return env
 
 
-def headless_run(files=100, snap=True):
+def headless_run(files=100, snap=True, drive=None):
     """Wall time and peak memory in KiB. The peak is GNU time's: the rusage of
-    a child of this Python would count Python's own pages from before exec."""
+    a child of this Python would count Python's own pages from before exec.
+    A drive given is used as machine() uses it, in place of a new one."""
     with tempfile.TemporaryDirectory() as root:
         os.chmod(root, 0o700)
-        ini, cwd = machine(root, "headless", files)
+        ini, cwd = machine(root, "headless", files, drive=drive)
         if not snap:  # the first frame alone, without writing a PNG of it
             open(os.path.join(root, "script.keys"), "w").close()
         peak_file = os.path.join(root, "peak")

@@ -8,9 +8,12 @@ import fcntl
 import os
 import random
 import select
+import shutil
+import stat
 import statistics
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -23,6 +26,12 @@ KEY_PRESSES = 20
 SCREEN_FRAME_MS = 16  # Xvfb has no refresh rate: the screen's own frame
 GRAPHICS_PAUSE_S = 0.2  # the pause after initgraph before the first drawing
 MEMORY_FILES = 50
+LARGE_FOLDER = 100000
+# The large folders' names, with a name nnn draws on its first page: names
+# that are 8.3 already and keep themselves, and long mixed-case names that
+# each need an alias.
+LARGE_NAMES = (("short", "8.3 names", "f%05d", b"f00010"),
+               ("long", "names that need aliases", "A Long File Name %05d.Text", b"00010.Text"))
 
 
 def median_of(values, key):
@@ -246,8 +255,9 @@ def first_window_rows(build_dir, roamer_dir, runs, display):
 
 # --- Peak memory -----------------------------------------------------------------
 
-def nnn_peak_kb(folder):
-    """nnn on a pseudo-terminal of 80x25, its VmHWM once the listing is up."""
+def nnn_peak_kb(folder, drawn=b"f005"):
+    """nnn on a pseudo-terminal of 80x25, its VmHWM once the listing is up
+    (once the bytes `drawn`, a name on its first page, have been written)."""
     leader, follower = os.openpty()
     fcntl.ioctl(leader, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     with tempfile.TemporaryDirectory() as home:
@@ -256,15 +266,55 @@ def nnn_peak_kb(folder):
                                 stderr=follower, env=env, start_new_session=True)
         os.close(follower)
         seen, deadline = b"", time.monotonic() + 10
-        while b"f005" not in seen and time.monotonic() < deadline:  # the listing is drawn
+        while drawn not in seen and time.monotonic() < deadline:
             if select.select([leader], [], [], 0.1)[0]:
                 seen += os.read(leader, 65536)
+        if drawn not in seen:
+            sys.exit("nnn drew no %r on %s in 10 s" % (drawn, folder))
         time.sleep(0.3)
         peak = startup_bench.peak_kb(proc.pid)
         os.write(leader, b"q")
         proc.wait(timeout=10)
         os.close(leader)
     return peak
+
+
+def memory_row(what, ours, theirs):
+    return ("peak memory, headless ROAMERC.EXE on a folder of %s" % what,
+            "%.2f x nnn on the same folder" % (ours / theirs),
+            "%.1f MiB, nnn %.1f MiB" % (ours / 1024, theirs / 1024), "at most 1.5 x")
+
+
+def bench_cache():
+    """$ROAMER_BENCH_CACHE, or this user's own directory in the temp directory."""
+    root = os.environ.get("ROAMER_BENCH_CACHE") or os.path.join(
+        tempfile.gettempdir(), "roamer-bench-memory-%d" % os.getuid())
+    os.makedirs(root, exist_ok=True)
+    st = os.lstat(root)
+    if not stat.S_ISDIR(st.st_mode) or st.st_uid != os.getuid():
+        sys.exit("%s is not a directory of this user" % root)
+    return root
+
+
+def large_drive(kind, name_format):
+    """A C: whose ROAMER folder holds LARGE_FOLDER empty files, made once and
+    kept: making them takes far longer than a run."""
+    drive = os.path.join(bench_cache(), "memory-" + kind)
+    done = drive + ".complete"
+    if not os.path.exists(done):
+        shutil.rmtree(drive, ignore_errors=True)
+        folder = os.path.join(drive, "ROAMER")
+        os.makedirs(folder)
+        # The program's files too: a run then only writes over them, and
+        # the folder keeps its time stamp.
+        for name in ["ROAMERC.EXE", "EGAVGA.BGI"] + [name_format % i for i in range(LARGE_FOLDER)]:
+            open(os.path.join(folder, name), "w").close()
+        # A listing is trusted only once the folder's time stamp is older
+        # than its granularity; a folder just filled must age first.
+        time.sleep(2.2)
+        with open(done, "w") as f:
+            f.write("%d\n" % LARGE_FOLDER)
+    return drive
 
 
 def memory_rows(roamer_dir, runs):
@@ -278,6 +328,12 @@ def memory_rows(roamer_dir, runs):
         for i in range(MEMORY_FILES):
             open(os.path.join(folder, "f%03d" % i), "w").close()
         theirs = statistics.median(nnn_peak_kb(folder) for _ in range(runs))
-    return [("peak memory, headless ROAMERC.EXE on a folder of %d files" % MEMORY_FILES,
-             "%.2f x nnn on the same folder" % (ours / theirs),
-             "%.1f MiB, nnn %.1f MiB" % (ours / 1024, theirs / 1024), "at most 1.5 x")]
+    rows = [memory_row("%d files" % MEMORY_FILES, ours, theirs)]
+    for kind, what, name_format, drawn in LARGE_NAMES:
+        drive = large_drive(kind, name_format)
+        ours = statistics.median(startup_bench.headless_run(snap=False, drive=drive)[1]
+                                 for _ in range(runs))
+        theirs = statistics.median(nnn_peak_kb(os.path.join(drive, "ROAMER"), drawn)
+                                   for _ in range(runs))
+        rows.append(memory_row("%s files, %s" % (format(LARGE_FOLDER, ","), what), ours, theirs))
+    return rows

@@ -214,6 +214,27 @@ TEST_F(NamesOnDisk, EveryAliasResolvesBackToItsHostEntry) {
         EXPECT_EQ(again->entries[i].dos_name, listed_dos[i]);
 }
 
+TEST_F(NamesOnDisk, ListsEveryEntryOfADirectoryLargerThanAHostNameBlock) {
+    // 700 names of 250 bytes and more, a tenth of them directories: about
+    // 180,000 bytes of host names, past the ends of two 64 KiB blocks.
+    std::map<std::string, unsigned char> made;
+    for (int i = 0; i < 700; ++i) {
+        std::string name = std::string(245, 'n') + std::to_string(i) + ".dat";
+        if (i % 10 == 0) {
+            fs::create_directory(c / name);
+        } else {
+            std::ofstream(c / name) << "x";
+        }
+        made[name] = i % 10 == 0 ? DT_DIR : DT_REG;
+    }
+    const names::Directory* listing = names::read_directory(c.string(), true);
+    ASSERT_NE(listing, nullptr);
+    std::map<std::string, unsigned char> listed;
+    for (const names::Entry& entry : listing->entries) listed[entry.host_name] = entry.d_type;
+    EXPECT_EQ(listed, made);
+    EXPECT_GT(listing->host_name_blocks.size(), 2u);
+}
+
 TEST_F(NamesOnDisk, ListsOnlyFilesAndDirectoriesSymlinksAsTheirTargets) {
     std::ofstream(c / "file.txt") << "x";
     fs::create_directory(c / "dir");

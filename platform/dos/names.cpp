@@ -92,33 +92,41 @@ std::size_t table_size_for(std::size_t count) {
 
 // The names given so far. A slot is eight bytes, the holder and a tag of the
 // name's hash; the name itself is the holder's DOS name, read only when a
-// tag matches. Small slots keep a large directory's table in cache.
+// tag matches. Small slots keep a large directory's table in cache; a
+// general table keeps the name in every slot (abseil's flat_hash_map took
+// twice the memory at a million names and named a quarter to a half slower).
 class GivenNames {
   public:
     GivenNames(const Entry* entries, std::size_t count)
-        : slots_(table_size_for(count)), round_of_(count), entries_(entries) {}
+        : slots_(table_size_for(count)), asked_this_round_(count), entries_(entries) {}
 
-    static constexpr int nobody = -1;
+    static constexpr std::int64_t nobody = -1;
 
     // Asks for the name now in entry asker's DOS name on its behalf.
-    // Returns the host name that lost: `asker`, a same-round holder it
-    // displaced, or nobody.
-    int ask(int asker, int round) {
+    // Returns the host name that lost: `asker`, a holder it displaced that
+    // took the name in this round, or nobody.
+    std::int64_t ask(std::uint32_t asker) {
         Slot& slot = find(key_of(entries_[asker].dos_name));
-        round_of_[asker] = round;
+        asked_this_round_[asker] = true;
         if (slot.holder_plus_one == 0) {
-            slot.holder_plus_one = static_cast<std::uint32_t>(asker) + 1;
+            slot.holder_plus_one = asker + 1;
             return nobody;
         }
-        int holder = static_cast<int>(slot.holder_plus_one) - 1;
-        if (round_of_[holder] != round || host_name_of(holder) <= host_name_of(asker)) return asker;
-        slot.holder_plus_one = static_cast<std::uint32_t>(asker) + 1;
+        std::uint32_t holder = slot.holder_plus_one - 1;
+        if (!asked_this_round_[holder] || host_name_of(holder) <= host_name_of(asker)) return asker;
+        slot.holder_plus_one = asker + 1;
         return holder;
     }
 
+    // From now on the names given so far stay given.
+    void end_round(const std::vector<std::uint32_t>& askers) {
+        for (std::uint32_t asker : askers) asked_this_round_[asker] = false;
+    }
+    void end_round() { std::fill(asked_this_round_.begin(), asked_this_round_.end(), false); }
+
     // Starts loading the slot where entry asker's DOS name is looked
     // for, so that a later ask does not wait for memory.
-    void prefetch(int asker) const {
+    void prefetch(std::uint32_t asker) const {
         __builtin_prefetch(
             &slots_[hash_of(key_of(entries_[asker].dos_name)) & (slots_.size() - 1)]);
     }
@@ -129,7 +137,7 @@ class GivenNames {
         std::uint32_t holder_plus_one = 0; // 0: free
     };
 
-    std::string_view host_name_of(int index) const { return entries_[index].host_name; }
+    std::string_view host_name_of(std::uint32_t index) const { return entries_[index].host_name; }
 
     static std::uint64_t hash_of(const Key& key) {
         return mix(key.low ^ (std::uint64_t{key.high} << 29));
@@ -152,18 +160,19 @@ class GivenNames {
     }
 
     std::vector<Slot> slots_;
-    std::vector<int> round_of_; // the round each host name last asked in
+    // One bit a host name: whether a name it took may still go to a smaller
+    // host name asking for it in the same round.
+    std::vector<bool> asked_this_round_;
     const Entry* entries_;
 };
 
-// What an alias is made of, worked out once per host name.
+// What an alias is made of besides its hash. It is worked out again for
+// each try rather than kept: a try after the first is rare, and a large
+// directory would keep it for every host name.
 struct AliasParts {
     char prefix[4] = {};
     char extension[3] = {};
     int prefix_length = 0, extension_length = 0;
-    std::uint32_t hash = 0;  // FNV-1a of the whole host name
-    int digits = 3;          // hash digits: more in a crowded group
-    std::uint32_t tries = 0; // aliases asked for so far
 };
 
 int take_valid(std::string_view from, char* into, int most) {
@@ -181,25 +190,27 @@ AliasParts alias_parts(std::string_view host_name) {
     parts.prefix_length = take_valid(base, parts.prefix, 4);
     if (has_extension)
         parts.extension_length = take_valid(host_name.substr(dot + 1), parts.extension, 3);
-    parts.hash = fnv::hash32(host_name);
     return parts;
 }
 
-// The alias asked for at try n: the host name hashed with the decimal
-// digits of n appended (none for the first try).
-void write_alias(const AliasParts& parts, std::uint32_t n, char* out) {
-    std::uint32_t hash = parts.hash;
-    if (n > 0) hash = fnv::hash32(std::to_string(n), hash);
-    std::uint64_t value = hash % power36[parts.digits];
-    int length = std::min(parts.prefix_length, 7 - parts.digits);
+// The hash of try n: FNV-1a of the host name with the decimal digits of n
+// appended (none for the first try).
+std::uint32_t alias_hash(std::string_view host_name, std::uint32_t n) {
+    std::uint32_t hash = fnv::hash32(host_name);
+    return n > 0 ? fnv::hash32(std::to_string(n), hash) : hash;
+}
+
+void write_alias(const AliasParts& parts, std::uint32_t hash, int digits, char* out) {
+    std::uint64_t value = hash % power36[digits];
+    int length = std::min(parts.prefix_length, 7 - digits);
     std::memcpy(out, parts.prefix, length);
     out[length++] = '~';
     // Last digit first: a division by a constant is cheap, by power36[d] not.
-    for (int d = parts.digits - 1; d >= 0; --d, value /= 36) {
+    for (int d = digits - 1; d >= 0; --d, value /= 36) {
         auto digit = static_cast<int>(value % 36);
         out[length + d] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
     }
-    length += parts.digits;
+    length += digits;
     if (parts.extension_length > 0) {
         out[length++] = '.';
         std::memcpy(out + length, parts.extension, parts.extension_length);
@@ -212,6 +223,13 @@ int digits_for_group(std::size_t size) {
     if (size <= crowded_group) return 3;
     int digits = 3;
     while (digits < 7 && power36[digits] < 8 * size) ++digits;
+    return digits;
+}
+
+// A try count of a whole hash space means it is full: widen it. A host name
+// still unnamed has asked once a round, so its tries are the round's number.
+int digits_at(int digits, std::uint32_t round) {
+    while (digits < 7 && round >= power36[digits]) ++digits;
     return digits;
 }
 
@@ -258,13 +276,25 @@ class GroupCounts {
     std::size_t used_ = 0;
 };
 
-// Crowded groups (same prefix and extension) get more hash digits.
-void size_groups(std::vector<AliasParts>& parts) {
-    if (parts.size() <= crowded_group) return;
-    GroupCounts counts;
-    for (const AliasParts& own : parts) counts.add(group_of(own));
-    for (AliasParts& own : parts) own.digits = digits_for_group(counts.size_of(group_of(own)));
-}
+// The hash digits each alias starts with: more in a crowded group (same
+// prefix and extension), counted over all the host names that need one.
+class StartDigits {
+  public:
+    StartDigits(const Entry* entries, const std::vector<std::uint32_t>& unnamed)
+        : crowded_(unnamed.size() > crowded_group) {
+        if (!crowded_) return;
+        for (std::uint32_t index : unnamed)
+            counts_.add(group_of(alias_parts(entries[index].host_name)));
+    }
+
+    int of(const AliasParts& parts) {
+        return crowded_ ? digits_for_group(counts_.size_of(group_of(parts))) : 3;
+    }
+
+  private:
+    bool crowded_;
+    GroupCounts counts_;
+};
 
 void upper_copy(std::string_view name, char* out) {
     for (std::size_t i = 0; i < name.size(); ++i) out[i] = text::ascii_upper(name[i]);
@@ -274,49 +304,57 @@ void upper_copy(std::string_view name, char* out) {
 // How many asks ahead a slot is fetched: enough to hide a cache miss.
 constexpr std::size_t ask_ahead = 8;
 
-// Every asker asks in turn for the name now in its DOS name. Which names
-// win does not depend on the order of the askers, only who asks when.
-void ask_all(GivenNames& given, const std::vector<int>& askers, int round,
-             std::vector<int>& losers) {
-    for (std::size_t i = 0; i < askers.size(); ++i) {
-        if (i + ask_ahead < askers.size()) given.prefetch(askers[i + ask_ahead]);
-        int loser = given.ask(askers[i], round);
-        if (loser != GivenNames::nobody) losers.push_back(loser);
-    }
+// Which names win does not depend on the order of the askers, only who
+// asks in which round. A loser's DOS name is cleared: it needs an alias.
+void lose(Entry* entries, std::int64_t loser, std::vector<std::uint32_t>* losers) {
+    if (loser == GivenNames::nobody) return;
+    entries[loser].dos_name[0] = '\0';
+    if (losers) losers->push_back(static_cast<std::uint32_t>(loser));
 }
 
-// Gives the kept 8.3 names; returns the host names that need an alias.
-std::vector<int> give_kept_names(Entry* entries, std::size_t count, GivenNames& given) {
-    std::vector<int> kept, need_alias;
+// Kept 8.3 names ask first, in a round of their own. A host name that
+// needs an alias is left with an empty DOS name.
+void give_kept_names(Entry* entries, std::size_t count, GivenNames& given) {
     for (std::size_t i = 0; i < count; ++i) {
-        int index = static_cast<int>(i);
-        if (!valid_83(entries[i].host_name)) {
-            need_alias.push_back(index);
-            continue;
-        }
-        upper_copy(entries[i].host_name, entries[i].dos_name);
-        kept.push_back(index);
+        if (valid_83(entries[i].host_name))
+            upper_copy(entries[i].host_name, entries[i].dos_name);
+        else
+            entries[i].dos_name[0] = '\0';
     }
-    ask_all(given, kept, -1, need_alias);
-    return need_alias;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i + ask_ahead < count && entries[i + ask_ahead].dos_name[0] != '\0')
+            given.prefetch(i + ask_ahead);
+        if (entries[i].dos_name[0] != '\0') lose(entries, given.ask(i), nullptr);
+    }
+    given.end_round();
 }
 
-void give_aliases(Entry* entries, std::size_t count, std::vector<int> unnamed, GivenNames& given) {
-    std::vector<AliasParts> parts(unnamed.size());
-    for (std::size_t i = 0; i < unnamed.size(); ++i)
-        parts[i] = alias_parts(entries[unnamed[i]].host_name);
-    size_groups(parts);
-    std::vector<int> slot_of(count); // host index -> index into parts
-    for (std::size_t i = 0; i < unnamed.size(); ++i) slot_of[unnamed[i]] = static_cast<int>(i);
-    for (int round = 0; !unnamed.empty(); ++round) {
-        for (int index : unnamed) {
-            AliasParts& own = parts[slot_of[index]];
-            // A try count of a whole hash space means it is full: widen it.
-            if (own.tries >= power36[own.digits] && own.digits < 7) ++own.digits;
-            write_alias(own, own.tries++, entries[index].dos_name);
+std::vector<std::uint32_t> unnamed_entries(const Entry* entries, std::size_t count) {
+    std::size_t unnamed_count = 0;
+    for (std::size_t i = 0; i < count; ++i) unnamed_count += entries[i].dos_name[0] == '\0';
+    std::vector<std::uint32_t> unnamed;
+    unnamed.reserve(unnamed_count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (entries[i].dos_name[0] == '\0') unnamed.push_back(i);
+    return unnamed;
+}
+
+// In each round every unnamed host name asks for its next alias.
+void give_aliases(Entry* entries, std::vector<std::uint32_t> unnamed, GivenNames& given) {
+    StartDigits start_digits(entries, unnamed);
+    for (std::uint32_t round = 0; !unnamed.empty(); ++round) {
+        for (std::uint32_t index : unnamed) {
+            std::string_view host_name = entries[index].host_name;
+            AliasParts parts = alias_parts(host_name);
+            write_alias(parts, alias_hash(host_name, round),
+                        digits_at(start_digits.of(parts), round), entries[index].dos_name);
         }
-        std::vector<int> losers;
-        ask_all(given, unnamed, round, losers);
+        std::vector<std::uint32_t> losers;
+        for (std::size_t i = 0; i < unnamed.size(); ++i) {
+            if (i + ask_ahead < unnamed.size()) given.prefetch(unnamed[i + ask_ahead]);
+            lose(entries, given.ask(unnamed[i]), &losers);
+        }
+        given.end_round(unnamed);
         unnamed = std::move(losers);
     }
 }
@@ -339,14 +377,14 @@ bool valid_83(std::string_view name) {
 
 void assign_into(Entry* entries, std::size_t count) {
     GivenNames given(entries, count);
-    std::vector<int> need_alias = give_kept_names(entries, count, given);
-    if (!need_alias.empty()) give_aliases(entries, count, std::move(need_alias), given);
+    give_kept_names(entries, count, given);
+    give_aliases(entries, unnamed_entries(entries, count), given);
 }
 
 std::vector<std::string> assign(const std::vector<std::string>& host_names) {
     std::vector<Entry> entries(host_names.size());
     for (std::size_t i = 0; i < host_names.size(); ++i)
-        entries[i].host_name = {host_names[i].c_str(), host_names[i].size()};
+        entries[i].host_name = HostName(host_names[i].c_str());
     assign_into(entries.data(), entries.size());
     std::vector<std::string> result;
     result.reserve(entries.size());

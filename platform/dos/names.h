@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,26 +13,25 @@ namespace names {
 
 // A host name as its directory record keeps it: NUL-terminated text owned by
 // the record (or, from assign, by the caller's strings), so a listing does
-// not allocate per entry.
+// not allocate per entry. Only the pointer is kept, for small entries: a
+// host name holds no NUL, and its length is counted when asked for.
 class HostName {
   public:
     HostName() = default;
-    HostName(const char* text, std::size_t size)
-        : text_(text), size_(static_cast<std::uint32_t>(size)) {}
+    explicit HostName(const char* text) : text_(text) {}
 
     const char* c_str() const { return text_; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return std::strlen(text_); }
+    bool empty() const { return text_[0] == '\0'; }
     char operator[](std::size_t at) const { return text_[at]; }
-    operator std::string_view() const { return {text_, size_}; }
-    operator std::string() const { return {text_, size_}; }
+    operator std::string_view() const { return text_; }
+    operator std::string() const { return text_; }
     friend bool operator==(const HostName& name, std::string_view other) {
         return std::string_view(name) == other;
     }
 
   private:
     const char* text_ = "";
-    std::uint32_t size_ = 0;
 };
 
 struct Entry {
@@ -45,7 +45,7 @@ struct Directory {
     std::int64_t mtime_ns = 0;
     bool is_root = false;       // no "." and ".." reported
     std::vector<Entry> entries; // host order; "." and ".." are not in it
-    // The text of the entries' host names, in blocks that never move.
+    // The entries' types and host names, in blocks that never move.
     std::vector<std::unique_ptr<char[]>> host_name_blocks;
     // Hash slots for find (entry index + 1, 0 = free), made by the first
     // find: a scan that only walks the entries never pays for them.
@@ -71,8 +71,8 @@ const Entry* find(const Directory& directory, std::string_view dos_name);
 // True when name already is a valid 8.3 DOS name (any case).
 bool valid_83(std::string_view name);
 
-// The names assigned to a whole directory's host names, in the same order.
-// Pure: the cache and the search build on it.
+// The names assigned to a whole directory's host names (none holding a
+// NUL), in the same order. Pure: the cache and the search build on it.
 std::vector<std::string> assign(const std::vector<std::string>& host_names);
 
 } // namespace names

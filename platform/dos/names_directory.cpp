@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -60,64 +59,67 @@ bool is_dot_or_dot_dot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Room for about as many entries as a directory of this byte size holds on
-// the common file systems, so a large one is not copied as it grows. Small
-// directories get no guess: their records stay small in the cache.
-std::size_t expected_entries(const struct stat& st) {
-    constexpr std::int64_t bytes_per_entry = 32, worth_guessing = 64 * 1024;
-    constexpr std::int64_t most_guessed = std::int64_t{1} << 22;
-    if (st.st_size < worth_guessing) return 0;
-    return static_cast<std::size_t>(
-        std::min<std::int64_t>(st.st_size / bytes_per_entry, most_guessed));
-}
-
-// Host names are copied into blocks of this size, one after another, so a
-// listing allocates per block rather than per entry; a block holds at least
-// one name of the longest length a host allows.
+// Each entry is kept as a record in blocks of this size, one after
+// another: its type, then its host name and NUL; a zero type ends a block.
+// A listing then allocates per block rather than per entry, and makes its
+// entries once it knows how many there are, at their exact size: a copy of
+// a growing array would hold twice the entries at once.
 constexpr std::size_t host_name_block_size = 64 * 1024;
-static_assert(host_name_block_size > sizeof(dirent::d_name));
+static_assert(host_name_block_size >= sizeof(dirent::d_name) + 2);
 
-// Appends host names to a directory's blocks.
+// Appends entries' records to a directory's blocks.
 class HostNameStore {
   public:
     explicit HostNameStore(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
 
-    HostName keep(const char* name) {
-        std::size_t size = std::strlen(name);
-        if (free_ < size + 1) {
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(host_name_block_size));
-            next_ = blocks_.back().get();
-            free_ = host_name_block_size;
-        }
-        char* kept = next_;
-        std::memcpy(kept, name, size + 1);
-        next_ += size + 1;
+    void keep(unsigned char type, const char* name) {
+        std::size_t size = std::strlen(name) + 1;
+        if (free_ < size + 2) start_block(); // with the type and the end mark
+        *next_++ = static_cast<char>(type);
+        std::memcpy(next_, name, size);
+        next_ += size;
         free_ -= size + 1;
-        return {kept, size};
+        *next_ = 0;
+        ++count_;
     }
 
+    std::size_t count() const { return count_; }
+
   private:
+    void start_block() {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(host_name_block_size));
+        next_ = blocks_.back().get();
+        free_ = host_name_block_size;
+    }
+
     std::vector<std::unique_ptr<char[]>>& blocks_;
     char* next_ = nullptr;
-    std::size_t free_ = 0;
+    std::size_t free_ = 0, count_ = 0;
 };
 
+void make_entries(Directory& directory, std::size_t count) {
+    directory.entries.reserve(count);
+    for (const std::unique_ptr<char[]>& block : directory.host_name_blocks) {
+        for (const char* at = block.get(); *at != 0; at += std::strlen(at + 1) + 2)
+            directory.entries.push_back({HostName(at + 1), {}, static_cast<unsigned char>(*at)});
+    }
+}
+
 // Takes over fd. False when the directory cannot be read.
-bool read_entries(int fd, std::size_t expected, Directory& directory) {
+bool read_entries(int fd, Directory& directory) {
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
         return false;
     }
-    std::vector<Entry>& entries = directory.entries;
     HostNameStore store(directory.host_name_blocks);
-    entries.reserve(expected);
     while (const dirent* host = readdir(dir)) {
         if (is_dot_or_dot_dot(host->d_name)) continue;
         unsigned char type = listed_type(dirfd(dir), *host);
-        if (type != 0) entries.push_back({store.keep(host->d_name), {}, type});
+        if (type != 0) store.keep(type, host->d_name);
     }
     closedir(dir);
+    make_entries(directory, store.count());
     return true;
 }
 
@@ -168,9 +170,14 @@ const Directory* read_directory(const std::string& host_dir, bool is_root) {
         cached.directory->is_root = is_root;
         return cached.directory.get();
     }
+    // The old listing goes first, so that two never take memory at once.
+    if (cached.directory) {
+        cached.directory.reset();
+        ++generation;
+    }
     auto directory = std::make_unique<Directory>();
     std::int64_t read_at = now_ns();
-    if (!read_entries(fd, expected_entries(st), *directory)) return nullptr;
+    if (!read_entries(fd, *directory)) return nullptr;
     directory->device = st.st_dev;
     directory->inode = st.st_ino;
     directory->mtime_ns = mtime_ns_of(st);
