@@ -75,7 +75,7 @@ void check_invariants() {
     if (broken == nullptr) return;
     char line[200];
     int length = std::snprintf(line, sizeof line, "ROAMER invariant broken: %s\n", broken);
-    constexpr int standard_error = 2; // the DOS handle
-    if (length > 0) dos::write(standard_error, line, std::min<unsigned>(length, sizeof line - 1));
+    if (length > 0)
+        dos::write(dos::STDERR_HANDLE, line, std::min<unsigned>(length, sizeof line - 1));
     std::abort();
 }

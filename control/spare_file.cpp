@@ -16,15 +16,14 @@ constexpr const char* fault_text[] = {
     "the spare %s could not be renamed",
 };
 
-constexpr int standard_error = 2; // the DOS handle
-
 // One line on the standard error handle: DOS paths are short, so it fits.
 bool report(Fault fault, const char* spare_path, const char* path) {
     char what[160];
     std::snprintf(what, sizeof what, fault_text[static_cast<int>(fault)], spare_path);
     char line[320];
     int length = std::snprintf(line, sizeof line, "%s was not saved: %s\n", path, what);
-    if (length > 0) dos::write(standard_error, line, std::min<unsigned>(length, sizeof line - 1));
+    if (length > 0)
+        dos::write(dos::STDERR_HANDLE, line, std::min<unsigned>(length, sizeof line - 1));
     return false;
 }
 

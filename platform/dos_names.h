@@ -28,4 +28,6 @@ inline constexpr int FA_ARCH = dos_values::attr_arch;
 
 inline constexpr int P_WAIT = dos_values::spawn_wait;
 
+inline constexpr int STDERR_HANDLE = 2; // the standard error device
+
 } // namespace dos
