@@ -11,6 +11,8 @@ inline constexpr const char* socket_name = "screen.socket";
 inline constexpr const char* lock_name = "lock";
 // The shared memory file.
 inline constexpr const char* memory_name = "screen";
+// The guest picture of a DOS program's run in DOSBox (guest_picture.h).
+inline constexpr const char* guest_picture_name = "guest";
 
 // Program to screen.
 inline constexpr char msg_drawn = 'D'; // the picture changed (sent once per unseen change)

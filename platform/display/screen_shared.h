@@ -17,7 +17,7 @@ inline constexpr int cell_width = 8, cell_height = 14;    // the 8x14 font
 inline constexpr int width = 640, height = 350;           // both modes
 inline constexpr std::size_t typeahead_size = 15;         // keys, as the BIOS buffer
 inline constexpr std::uint32_t shared_magic = 0x524F4D53; // "SMOR"
-inline constexpr std::uint32_t shared_version = 1;
+inline constexpr std::uint32_t shared_version = 2;
 
 enum class Mode : std::uint8_t { text = 0, graphics = 1 };
 
@@ -52,6 +52,9 @@ struct WindowState {
     std::int32_t x, y;             // the windowed place, as SDL reports it
     bool fullscreen;
     char failure[160]; // why no window opened, NUL-terminated
+    // The desktop's keyboard layout (XKB's first group, "de"), read by the
+    // screen at its start; empty when it has none to tell.
+    char desktop_layout[16];
 };
 
 struct Shared {
@@ -65,6 +68,11 @@ struct Shared {
     // Set by a program on a change the screen has not taken yet: the first
     // change after a present sends one wake-up, the rest ride along.
     std::atomic<std::uint32_t> unseen;
+    // Nonzero while a DOS program runs in DOSBox: the number of that run. The
+    // screen maps the guest picture file (guest_picture.h) when it changes
+    // and shows it in place of the page or the cells once a frame is
+    // published; keys then go to DOSBox, not into the type-ahead buffer.
+    std::atomic<std::uint32_t> guest_run;
     Mode mode;                    // what the screen shows
     std::uint8_t visual_page;     // graphics page on view (0 or 1)
     std::uint8_t background;      // colour 0 shows as this colour

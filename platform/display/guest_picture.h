@@ -1,0 +1,81 @@
+/* The guest picture: what a DOS program shows in DOSBox, shared between the
+   small library preloaded into DOSBox (C, SDL 1.2) and the session's screen
+   (or, headless, the program that started DOSBox), and the events that go
+   back to DOSBox. One file in the session directory (guest_picture_name),
+   made afresh by the machine for each run. This header is C and C++ alike.
+
+   Who writes what:
+   - the machine: makes the file, magic and version last; sets quit
+     (headless) and plays keys into the ring (headless);
+   - the library: answer at load, then the picture: the format fields, the
+     palette and the pixels, inside an odd sequence count (a seqlock), and
+     published once the before program's marker exists;
+   - the screen: reads the picture, puts key and mouse events into the ring,
+     sets quit when the window is closed.
+   The counts are read and written with the __atomic builtins (both sides
+   are GCC or clang). */
+#ifndef ROAMER_GUEST_PICTURE_H
+#define ROAMER_GUEST_PICTURE_H
+
+#include <stdint.h>
+
+#define GUEST_MAGIC 0x54535547u /* "GUST" */
+#define GUEST_VERSION 1u
+#define GUEST_MAX_WIDTH 1024
+#define GUEST_MAX_HEIGHT 768
+#define GUEST_MAX_BYTES_PER_PIXEL 4
+#define GUEST_RING_SIZE 256u /* a power of two */
+
+/* The environment the machine gives DOSBox for the library. */
+#define GUEST_ENV_PICTURE "ROAMER_GUEST_PICTURE" /* the shared file's path */
+#define GUEST_ENV_MARKER "ROAMER_GUEST_MARKER"   /* the before program's marker file */
+#define GUEST_ENV_SOCKET "ROAMER_GUEST_SOCKET"   /* the screen's socket; absent headless */
+
+/* Event types of the ring. */
+#define GUEST_KEY_DOWN 1u
+#define GUEST_KEY_UP 2u
+#define GUEST_MOUSE_MOTION 3u
+#define GUEST_MOUSE_DOWN 4u
+#define GUEST_MOUSE_UP 5u
+
+struct guest_event {
+    uint8_t type;       /* GUEST_KEY_DOWN ... */
+    uint8_t button;     /* mouse: SDL 1.2's button number (1 left, 2 middle, 3 right) */
+    uint16_t key;       /* keys: SDL 1.2's SDLKey of the US key at that place */
+    uint16_t modifiers; /* SDL 1.2's SDLMod held with it */
+    uint16_t x, y;      /* mouse: the place in the picture's pixels */
+};
+
+struct guest_picture {
+    uint32_t magic;   /* GUEST_MAGIC once the file is set up */
+    uint32_t version; /* GUEST_VERSION */
+    uint32_t answer;  /* the library's handshake: GUEST_MAGIC once it is loaded */
+    uint32_t quit;    /* nonzero: the library hands DOSBox an SDL_QUIT */
+
+    /* The picture. sequence is odd while the library writes a frame; a
+       reader copies between two equal even readings. published counts the
+       frames published (0 until the before program has run). unseen is set
+       by the library with each frame and cleared by the screen when it
+       shows one: the first frame after a show wakes the screen (msg_drawn
+       on GUEST_ENV_SOCKET). */
+    uint32_t sequence;
+    uint32_t published;
+    uint32_t unseen;
+    uint32_t width, height; /* pixels, at most GUEST_MAX_WIDTH x GUEST_MAX_HEIGHT */
+    uint32_t pitch;         /* bytes per row in pixels[] */
+    uint32_t bits_per_pixel, bytes_per_pixel;
+    uint32_t red_mask, green_mask, blue_mask; /* for 15 to 32 bits per pixel */
+    uint32_t has_palette;                     /* 8 bits per pixel: palette holds the colours */
+    uint8_t palette[256][4];                  /* r, g, b, unused */
+
+    /* Events to DOSBox: the sender writes ring[head % size] then advances
+       ring_head; the library reads up to ring_head and advances ring_tail.
+       A full ring drops the new event. */
+    uint32_t ring_head;
+    uint32_t ring_tail;
+    struct guest_event ring[GUEST_RING_SIZE];
+
+    uint8_t pixels[GUEST_MAX_WIDTH * GUEST_MAX_HEIGHT * GUEST_MAX_BYTES_PER_PIXEL];
+};
+
+#endif
