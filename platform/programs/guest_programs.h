@@ -1,0 +1,16 @@
+// The machine's two DOS programs, assembled by the build from
+// platform/programs/dos/ and written into each DOSBox run's work folder:
+// BEFORE.COM shows our screen and keys in DOSBox before the program runs,
+// AFTER.COM records what the program left there.
+#pragma once
+
+#include <cstddef>
+
+namespace guest_programs {
+
+extern const unsigned char before_com[];
+extern const std::size_t before_com_size;
+extern const unsigned char after_com[];
+extern const std::size_t after_com_size;
+
+} // namespace guest_programs
