@@ -40,7 +40,10 @@ TEST(DosboxFiles, BatchRunsTheProgramAndWritesEveryCode) {
     plan.capture_output = plan.feed_input = true;
     std::string text = dosbox::batch_text(plan);
     // '%' is doubled: DOSBox would take it for a variable.
-    EXPECT_NE(text.find("set PATH=C:\\;D:\\BIN\r\nset RATE=10%%\r\nD:\r\ncd \\GAMES\\OLD\r\n"
+    // Our before program runs in the work folder, then the program in its
+    // own directory.
+    EXPECT_NE(text.find("set PATH=C:\\;D:\\BIN\r\nset RATE=10%%\r\nY:\r\nBEFORE\r\n"
+                        "D:\r\ncd \\GAMES\\OLD\r\n"
                         "X:\\PLAY.EXE /fast 50%% > Y:\\OUT.TXT < Y:\\IN.TXT\r\n"),
               std::string::npos)
         << text;
@@ -50,21 +53,64 @@ TEST(DosboxFiles, BatchRunsTheProgramAndWritesEveryCode) {
         EXPECT_NE(text.find("if errorlevel " + std::to_string(level) +
                             " set ROAMERRC=" + std::to_string(level) + "\r\n"),
                   std::string::npos);
-    EXPECT_NE(text.find("echo E%ROAMERRC%> Y:\\CODE.TXT\r\n"), std::string::npos);
+    // The after program last, once the code is written.
+    EXPECT_TRUE(text.ends_with("echo E%ROAMERRC%> Y:\\CODE.TXT\r\nY:\r\nAFTER\r\n")) << text;
 }
 
-TEST(DosboxFiles, ConfigMountsAndEnds) {
+TEST(DosboxFiles, ConfigMountsQuietlyAndEnds) {
     dosbox::Plan plan;
     plan.work = 'Y';
     plan.mounts = {{'A', "/media/floppy", true}, {'C', "/home/u/drive c", false}};
     std::string text = dosbox::config_text(plan);
-    EXPECT_NE(text.find("[autoexec]\nmount A \"/media/floppy\" -t floppy\n"
-                        "mount C \"/home/u/drive c\"\ncall Y:\\RUN.BAT\nexit\n"),
+    EXPECT_NE(text.find("[autoexec]\n@echo off\nmount A \"/media/floppy\" -t floppy > nul\n"
+                        "mount C \"/home/u/drive c\" > nul\ncall Y:\\RUN.BAT\nexit\n"),
               std::string::npos)
         << text;
+    // Nothing of DOSBox's own shows: no scaler, no aspect correction, keys
+    // by their US places for the layout to make characters of.
+    for (const char* line : {"scaler=none\n", "aspect=false\n", "usescancodes=false\n",
+                             "cycles=auto\n", "nosound=true\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
     for (const char* unsafe : {"a>b", "a|b", "a<b", "say \"x\"", "two\r\nlines"})
         EXPECT_FALSE(dosbox::batch_safe(unsafe)) << unsafe;
     EXPECT_TRUE(dosbox::batch_safe("C:\\GAMES\\X.EXE /w 50%"));
+}
+
+// The layout: keyb keeps code page 437 where the layout has a table for it
+// (gr does, pl does not: DOSBox 0.74 says "No layout in pl for codepage
+// 437"); us is DOSBox's own and needs no line.
+TEST(DosboxFiles, ConfigSetsTheLayoutSoundAndCycles) {
+    struct Case {
+        const char* keyboard;
+        bool sound;
+        const char* cycles;
+        const char* present;
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"gr", false, "auto", "keyb gr 437 > nul\ncall", "nosound=false"},
+        {"pl", true, "fixed 3000", "keyb pl > nul\ncall", "nosound=true"},
+        {"us", true, "max", "cycles=max\n[mixer]\nnosound=false\n", "keyb "},
+    };
+    for (const Case& c : cases) {
+        dosbox::Plan plan;
+        plan.keyboard = c.keyboard;
+        plan.sound = c.sound;
+        plan.cycles = c.cycles;
+        std::string text = dosbox::config_text(plan);
+        EXPECT_NE(text.find(c.present), std::string::npos) << c.keyboard << "\n" << text;
+        EXPECT_EQ(text.find(c.absent), std::string::npos) << c.keyboard << "\n" << text;
+    }
+}
+
+// Every line binds a key of DOSBox's to a key number and none is a hot key
+// of DOSBox's own (their names start with hand_).
+TEST(DosboxFiles, MapperBindsKeysAndNoHotKeys) {
+    std::string text = dosbox::mapper_text();
+    EXPECT_EQ(text.find("hand_"), std::string::npos);
+    EXPECT_NE(text.find("key_a \"key 97\"\n"), std::string::npos);
+    EXPECT_NE(text.find("key_f12 \"key 293\"\n"), std::string::npos);
+    EXPECT_NE(text.find("key_lshift \"key 304\"\n"), std::string::npos);
 }
 
 void put(const fs::path& file, const std::string& bytes) {

@@ -61,6 +61,17 @@ void run_item(const keyscript::Item& item) {
 
 } // namespace
 
+const keyscript::Item* next_item() {
+    if (state.script_pos < script.size()) return &script[state.script_pos];
+    state.script_ended = true;
+    return nullptr;
+}
+
+void item_done() {
+    state.last_done_ms = state.clock_ms;
+    ++state.script_pos;
+}
+
 void load_script() {
     if (!config.headless) return;
     std::ifstream in(config.keys, std::ios::binary);

@@ -55,22 +55,30 @@ struct PngWriter {
 };
 
 // Everything it changes after setjmp lives in the caller's frame.
-bool write_png(PngWriter& writer, std::vector<png_byte>& pixels) {
+bool write_png(PngWriter& writer, const Picture& picture) {
     if (setjmp(png_jmpbuf(writer.png))) return false;
     png_init_io(writer.png, writer.file);
-    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(writer.png, writer.info, standard_palette, 16);
+    bool indexed = !picture.palette.empty();
+    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours;
+    for (std::uint32_t rgb : picture.palette)
+        colours.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
+                           static_cast<png_byte>(rgb)});
+    if (indexed) png_set_PLTE(writer.png, writer.info, colours.data(), int(colours.size()));
     png_write_info(writer.png, writer.info);
-    for (int y = 0; y < height; ++y) png_write_row(writer.png, &pixels[y * width]);
+    std::size_t row_bytes = static_cast<std::size_t>(picture.width) * (indexed ? 1 : 3);
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(writer.png, const_cast<png_byte*>(&picture.pixels[y * row_bytes]));
     png_write_end(writer.png, nullptr);
     return true;
 }
 
 } // namespace
 
-void snap(const std::string& host_path) {
-    std::vector<png_byte> pixels = shown_pixels();
+void write_picture(const std::string& host_path, const Picture& picture) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(host_path).parent_path(), ignored);
     PngWriter writer;
@@ -78,8 +86,16 @@ void snap(const std::string& host_path) {
     if (!writer.file) throw machine::Fault{"", 0, "cannot write " + host_path};
     writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (writer.png) writer.info = png_create_info_struct(writer.png);
-    if (!writer.info || !write_png(writer, pixels) || std::fflush(writer.file) != 0)
+    if (!writer.info || !write_png(writer, picture) || std::fflush(writer.file) != 0)
         throw machine::Fault{"", 0, "cannot write " + host_path};
+}
+
+void snap(const std::string& host_path) {
+    Picture picture{width, height, shown_pixels(), {}};
+    for (const png_color& colour : standard_palette)
+        picture.palette.push_back(std::uint32_t{colour.red} << 16 |
+                                  std::uint32_t{colour.green} << 8 | colour.blue);
+    write_picture(host_path, picture);
 }
 
 } // namespace headless

@@ -38,12 +38,16 @@ std::string socket_path() {
     return machine::session_dir() + "/" + screen::socket_name;
 }
 
+} // namespace
+
 std::string screen_program() {
     const char* chosen = std::getenv("ROAMER_SCREEN");
     if (chosen && *chosen) return chosen;
     if (::access(ROAMER_SCREEN_PATH, X_OK) == 0) return ROAMER_SCREEN_PATH;
     return ROAMER_INSTALLED_SCREEN_PATH;
 }
+
+namespace {
 
 sockaddr_un socket_address() {
     sockaddr_un address{};

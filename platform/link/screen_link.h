@@ -2,7 +2,13 @@
 // that the picture changed, sleeping until it has keys, and the end.
 #pragma once
 
+#include <string>
+
 namespace screen_link {
+
+// The screen process's program: ROAMER_SCREEN, else the build's, else the
+// installed one. What belongs with it lies beside it.
+std::string screen_program();
 
 // The session's first process, console = window: starts the session's
 // screen and waits until its window is up. False when there is none (the

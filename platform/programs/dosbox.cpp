@@ -4,31 +4,28 @@
 #include "platform/programs/dosbox.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <thread>
 
 #include "platform/base/host_io.h"
 #include "platform/base/text_case.h"
 #include "platform/console/console.h"
+#include "platform/display/screen_shared.h"
 #include "platform/dos/critical.h"
 #include "platform/dos/dospath.h"
 #include "platform/dos/names.h"
+#include "platform/keys/dos_layouts.h"
+#include "platform/programs/dosbox_launch.h"
+#include "platform/programs/dosbox_screen.h"
 #include "platform/session/machine.h"
 #include "platform/session/session.h"
 #include "platform/session/trace.h"
-
-extern char** environ;
 
 namespace dosbox {
 
@@ -36,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto time_limit = std::chrono::seconds(10);
-constexpr auto stop_grace = std::chrono::seconds(2);
 
 // A place the program's files are seen from: a drive letter and a
 // directory, the host folder behind it, and whether DOSBox's own short names
@@ -135,77 +130,6 @@ std::string read_descriptor(int fd) {
     return bytes;
 }
 
-// The host environment with a private HOME, and SDL's dummy drivers when
-// no window is wanted.
-std::vector<std::string> host_environment(const fs::path& home, bool dummy) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string_view text(*entry);
-        bool replaced =
-            text.starts_with("HOME=") || (dummy && (text.starts_with("SDL_VIDEODRIVER=") ||
-                                                    text.starts_with("SDL_AUDIODRIVER=")));
-        if (!replaced) env.emplace_back(text);
-    }
-    env.push_back("HOME=" + home.string());
-    if (dummy) {
-        env.push_back("SDL_VIDEODRIVER=dummy");
-        env.push_back("SDL_AUDIODRIVER=dummy");
-    }
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& words) {
-    std::vector<char*> out;
-    for (std::string& word : words) out.push_back(word.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// Asks DOSBox to quit first (SDL turns SIGTERM into a quit, and DOSBox's
-// exit flushes the files the program still holds open), then kills it.
-void stop(pid_t child) {
-    ::kill(child, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + stop_grace;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-// Starts DOSBox on conf and waits; with a limit, stops it after that long.
-// Its exit status, -1 when it did not start, -2 when it was stopped.
-int run_dosbox(const fs::path& conf, std::vector<std::string> env, bool limited) {
-    std::vector<std::string> words{"dosbox", "-conf", conf.string()};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // DOSBox's own log lines go nowhere: the program's output comes back by file.
-    for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
-                                         0);
-    std::vector<char*> argv = pointers(words), envp = pointers(env);
-    pid_t child = -1;
-    int failed = ::posix_spawnp(&child, "dosbox", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
-    auto deadline = std::chrono::steady_clock::now() + time_limit;
-    int status = 0;
-    for (;;) {
-        pid_t done = ::waitpid(child, &status, limited ? WNOHANG : 0);
-        if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        if (done < 0 && errno != EINTR) return -1;
-        if (limited && std::chrono::steady_clock::now() >= deadline) {
-            stop(child);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 void say(const std::string& line) {
     console::write_text(line + "\n", false);
 }
@@ -291,6 +215,58 @@ std::string dos_program_text(const Place& program_place, const std::string& host
     return "";
 }
 
+std::string keyboard_layout() {
+    if (!machine::config.dos_keyboard.empty()) return machine::config.dos_keyboard;
+    std::string desktop;
+    {
+        screen::Locked lock(screen::shared());
+        desktop = screen::shared().window.desktop_layout;
+    }
+    std::string code = dos_layouts::from_desktop(desktop);
+    return code.empty() ? "us" : code;
+}
+
+void plan_machine(Plan& plan, const fs::path& work) {
+    for (const std::string& entry : machine::state.environment)
+        if (batch_safe(entry) && !entry.starts_with("COMSPEC=")) plan.environment.push_back(entry);
+    plan.sound = !machine::config.headless;
+    plan.cycles = machine::config.dos_cycles.empty() ? "auto" : machine::config.dos_cycles;
+    plan.keyboard = keyboard_layout();
+    plan.mapper_file = (work / "home" / "mapper.map").string();
+    plan.captures = (work / "capture").string();
+}
+
+// The mounts, the places of the program and of the current directory, and
+// the rest of the machine; false when DOSBox could not be given them.
+bool plan_run(Plan& plan, const fs::path& work, const Place& current, const Place& program_place,
+              const std::string& name, const std::vector<std::string>& args, View& here,
+              View& program) {
+    std::error_code error;
+    for (const char* folder : {"run", "home", "capture"}) fs::create_directory(work / folder, error);
+    mount_drives(plan);
+    std::vector<char> spare = spare_letters();
+    if (spare.empty()) return false;
+    plan.work = spare.back();
+    spare.pop_back();
+    plan.mounts.push_back({plan.work, (work / "run").string(), false});
+    std::string program_dir;
+    char program_letter = 'C';
+    if (!place_in(plan, current, work / "here", here, spare, plan.drive, plan.directory))
+        return false;
+    if (current.host_dir == program_place.host_dir) {
+        program_letter = plan.drive;
+        program_dir = plan.directory;
+    } else if (!place_in(plan, program_place, work / "program", program, spare, program_letter,
+                         program_dir)) {
+        return false;
+    }
+    plan.program = std::string(1, program_letter) + ":\\" + program_dir +
+                   (program_dir.empty() ? "" : "\\") + name;
+    plan.args = args;
+    plan_machine(plan, work);
+    return true;
+}
+
 } // namespace
 
 int run(const std::string& host_path, const std::vector<std::string>& args,
@@ -303,61 +279,42 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
                                   ":\\" + program_place->dos_dir +
                                   (program_place->dos_dir.empty() ? "" : "\\") + name
                             : host_path;
-    std::vector<std::string> traced{shown};
-    traced.insert(traced.end(), args.begin(), args.end());
-    machine::trace_event("dosbox " + machine::trace_words(traced));
     for (const std::string& arg : args)
         if (!batch_safe(arg)) {
+            machine::trace_event("dosbox " + traced_words(shown, args, false));
             say("Cannot run " + shown + ": an argument holds < > | or a quote");
             return -1;
         }
     WorkFolder work{make_work_folder()};
-    if (!program_place || !current || name.empty() || work.path.empty()) return -1;
-    fs::path files = work.path / "run", home = work.path / "home";
-    std::error_code error;
-    fs::create_directory(files, error);
-    fs::create_directory(home, error);
-    Plan plan;
-    mount_drives(plan);
-    std::vector<char> spare = spare_letters();
-    if (spare.empty()) return -1;
-    plan.work = spare.back();
-    spare.pop_back();
-    plan.mounts.push_back({plan.work, files.string(), false});
-    std::string program_dir;
-    char program_letter = 'C';
-    View here, program;
-    if (!place_in(plan, *current, work.path / "here", here, spare, plan.drive, plan.directory))
-        return -1;
-    if (current->host_dir == program_place->host_dir) {
-        program_letter = plan.drive;
-        program_dir = plan.directory;
-    } else if (!place_in(plan, *program_place, work.path / "program", program, spare,
-                         program_letter, program_dir)) {
+    if (!program_place || !current || name.empty() || work.path.empty()) {
+        machine::trace_event("dosbox " + traced_words(shown, args, false));
         return -1;
     }
-    plan.program = std::string(1, program_letter) + ":\\" + program_dir +
-                   (program_dir.empty() ? "" : "\\") + name;
-    plan.args = args;
-    for (const std::string& entry : machine::state.environment)
-        if (batch_safe(entry) && !entry.starts_with("COMSPEC=")) plan.environment.push_back(entry);
-    bool dummy = machine::config.headless || redirect.output >= 0;
-    plan.capture_output = dummy;
-    plan.feed_input = redirect.input >= 0;
-    if (plan.feed_input) write_all(files / "IN.TXT", read_descriptor(redirect.input));
-    if (!write_all(files / "RUN.BAT", batch_text(plan)) ||
-        !write_all(work.path / "dosbox.conf", config_text(plan)))
+    Plan plan;
+    View here, program;
+    if (!plan_run(plan, work.path, *current, *program_place, name, args, here, program)) {
+        machine::trace_event("dosbox " + traced_words(shown, args, false));
         return -1;
-    int status = run_dosbox(work.path / "dosbox.conf", host_environment(home, dummy), dummy);
+    }
+    plan.capture_output = redirect.output >= 0;
+    plan.feed_input = redirect.input >= 0;
+    if (plan.feed_input) write_all(work.path / "run" / "IN.TXT", read_descriptor(redirect.input));
+    int start_row = screen::shared().text.cursor_row;
+    int status = -1;
+    Ending ending = Ending::ended;
+    bool started = write_run_files(plan, work.path) &&
+                   show_and_run(work.path, shown, args, status, ending);
+    After after = read_after(read_all(work.path / "run" / "AFTER.DAT"));
+    if (started) bring_back_screen(after, start_row);
     // The program's output first, then the lines of the carry-back.
-    if (status != -1) pass_output(read_all(files / "OUT.TXT"), redirect);
+    if (started) pass_output(read_all(work.path / "run" / "OUT.TXT"), redirect);
     carry_back_views(here, program);
-    if (status == -1) return -1;
-    if (status == -2) {
+    if (!started) return -1;
+    if (ending == Ending::limited) {
         say(shown + " did not end in 10 seconds: DOSBox was stopped");
         return 255;
     }
-    int code = exit_code_of(read_all(files / "CODE.TXT"));
+    int code = exit_code_of(read_all(work.path / "run" / "CODE.TXT"));
     return code < 0 ? 255 : code;
 }
 

@@ -13,8 +13,8 @@
 namespace dosbox {
 
 // Runs the DOS binary at host_path in DOSBox and waits. Its exit code (255
-// when it was stopped after the time limit of a run without a window), or -1
-// when nothing could start.
+// when it was stopped, or when DOSBox ended without the program's code), or
+// -1 when nothing could start.
 int run(const std::string& host_path, const std::vector<std::string>& args,
         programs::Redirect redirect);
 
@@ -36,14 +36,23 @@ struct Plan {
     std::vector<std::string> args;
     bool capture_output = false; // standard output into OUT.TXT of the work folder
     bool feed_input = false;     // standard input from IN.TXT of the work folder
+    bool sound = false;
+    std::string cycles = "auto";
+    std::string keyboard = "us"; // DOSBox's layout code
+    std::string mapper_file;     // DOSBox's key bindings, its own hot keys left out
+    std::string captures;        // where DOSBox would put captures
 };
 
-// The DOSBox configuration: no sound, the mounts and RUN.BAT in autoexec.
+// The DOSBox configuration: quiet, the layout, the mounts and RUN.BAT in
+// autoexec.
 std::string config_text(const Plan& plan);
-// RUN.BAT: environment, directory, the program, and a ladder of IF
-// ERRORLEVEL lines writing its exit code into CODE.TXT (DOSBox itself
-// returns none).
+// RUN.BAT: environment, our before program, the directory, the program, a
+// ladder of IF ERRORLEVEL lines writing its exit code into CODE.TXT (DOSBox
+// itself returns none), and our after program.
 std::string batch_text(const Plan& plan);
+// DOSBox's key bindings: every key of a PC keyboard, by the US key at its
+// place, and none of DOSBox's own hot keys.
+std::string mapper_text();
 // The exit code CODE.TXT holds; -1 when it holds none.
 int exit_code_of(const std::string& code_text);
 // False for text a batch line cannot carry as it is (redirection and pipe

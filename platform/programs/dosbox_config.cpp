@@ -2,6 +2,7 @@
 // runs the program and writes its exit code where the machine reads it.
 #include <string>
 
+#include "platform/keys/dos_layouts.h"
 #include "platform/programs/dosbox.h"
 
 namespace dosbox {
@@ -21,16 +22,29 @@ bool batch_safe(const std::string& text) {
     return text.find_first_of("<>|\"\r\n\x1a") == std::string::npos;
 }
 
+// keyb keeps code page 437 where the layout has it, so the screen's
+// characters stay the ones our cells hold.
+std::string keyboard_line(const std::string& code) {
+    const dos_layouts::Layout* layout = dos_layouts::find(code);
+    if (!layout || code == "us") return "";
+    return "keyb " + code + (layout->keeps_437 ? " 437" : "") + " > nul\n";
+}
+
 std::string config_text(const Plan& plan) {
-    std::string text = "[sdl]\noutput=surface\n"
-                       "[dosbox]\nmemsize=16\n"
-                       "[cpu]\ncycles=max\n"
-                       "[mixer]\nnosound=true\n"
-                       "[speaker]\npcspeaker=false\n"
-                       "[autoexec]\n";
+    std::string text = "[sdl]\noutput=surface\nusescancodes=false\nmapperfile=" + plan.mapper_file +
+                       "\n"
+                       "[dosbox]\nmemsize=16\ncaptures=" +
+                       plan.captures +
+                       "\n"
+                       "[render]\nscaler=none\naspect=false\nframeskip=0\n"
+                       "[cpu]\ncycles=" +
+                       plan.cycles + "\n[mixer]\nnosound=" + (plan.sound ? "false" : "true") +
+                       "\n[speaker]\npcspeaker=" + (plan.sound ? "true" : "false") +
+                       "\n[dos]\nkeyboardlayout=us\n[autoexec]\n@echo off\n";
     for (const Mount& mount : plan.mounts)
         text += std::string("mount ") + mount.letter + " \"" + mount.host_dir + "\"" +
-                (mount.floppy ? " -t floppy" : "") + "\n";
+                (mount.floppy ? " -t floppy" : "") + " > nul\n";
+    text += keyboard_line(plan.keyboard);
     text += std::string("call ") + plan.work + ":\\RUN.BAT\nexit\n";
     return text;
 }
@@ -40,6 +54,8 @@ std::string batch_text(const Plan& plan) {
     std::string text = "@echo off\r\n";
     for (const std::string& entry : plan.environment)
         text += "set " + batch_escaped(entry) + "\r\n";
+    // The before and after programs read and write their files in the work folder.
+    text += std::string(1, plan.work) + ":\r\nBEFORE\r\n";
     text += std::string(1, plan.drive) + ":\r\ncd \\" + plan.directory + "\r\n";
     text += batch_escaped(plan.program);
     for (const std::string& arg : plan.args) text += " " + batch_escaped(arg);
@@ -52,6 +68,51 @@ std::string batch_text(const Plan& plan) {
         text += "if errorlevel " + std::to_string(level) +
                 " set ROAMERRC=" + std::to_string(level) + "\r\n";
     text += "echo E%ROAMERRC%> " + work + "CODE.TXT\r\n";
+    text += std::string(1, plan.work) + ":\r\nAFTER\r\n";
+    return text;
+}
+
+namespace {
+
+// DOSBox's names of the keys and SDL 1.2's numbers of the US keys at their places.
+constexpr struct {
+    const char* name;
+    int key;
+} mapper_keys[] = {
+    {"esc", 27},          {"f1", 282},         {"f2", 283},        {"f3", 284},
+    {"f4", 285},          {"f5", 286},         {"f6", 287},        {"f7", 288},
+    {"f8", 289},          {"f9", 290},         {"f10", 291},       {"f11", 292},
+    {"f12", 293},         {"grave", '`'},      {"1", '1'},         {"2", '2'},
+    {"3", '3'},           {"4", '4'},          {"5", '5'},         {"6", '6'},
+    {"7", '7'},           {"8", '8'},          {"9", '9'},         {"0", '0'},
+    {"minus", '-'},       {"equals", '='},     {"bspace", 8},      {"tab", 9},
+    {"q", 'q'},           {"w", 'w'},          {"e", 'e'},         {"r", 'r'},
+    {"t", 't'},           {"y", 'y'},          {"u", 'u'},         {"i", 'i'},
+    {"o", 'o'},           {"p", 'p'},          {"lbracket", '['},  {"rbracket", ']'},
+    {"enter", 13},        {"capslock", 301},   {"a", 'a'},         {"s", 's'},
+    {"d", 'd'},           {"f", 'f'},          {"g", 'g'},         {"h", 'h'},
+    {"j", 'j'},           {"k", 'k'},          {"l", 'l'},         {"semicolon", ';'},
+    {"quote", '\''},      {"backslash", '\\'}, {"lshift", 304},    {"lessthan", '<'},
+    {"z", 'z'},           {"x", 'x'},          {"c", 'c'},         {"v", 'v'},
+    {"b", 'b'},           {"n", 'n'},          {"m", 'm'},         {"comma", ','},
+    {"period", '.'},      {"slash", '/'},      {"rshift", 303},    {"lctrl", 306},
+    {"lalt", 308},        {"space", ' '},      {"ralt", 307},      {"rctrl", 305},
+    {"printscreen", 316}, {"scrolllock", 302}, {"pause", 19},      {"insert", 277},
+    {"home", 278},        {"pageup", 280},     {"delete", 127},    {"end", 279},
+    {"pagedown", 281},    {"up", 273},         {"left", 276},      {"down", 274},
+    {"right", 275},       {"numlock", 300},    {"kp_divide", 267}, {"kp_multiply", 268},
+    {"kp_minus", 269},    {"kp_7", 263},       {"kp_8", 264},      {"kp_9", 265},
+    {"kp_plus", 270},     {"kp_4", 260},       {"kp_5", 261},      {"kp_6", 262},
+    {"kp_1", 257},        {"kp_2", 258},       {"kp_3", 259},      {"kp_enter", 271},
+    {"kp_0", 256},        {"kp_period", 266},
+};
+
+} // namespace
+
+std::string mapper_text() {
+    std::string text;
+    for (const auto& key : mapper_keys)
+        text += std::string("key_") + key.name + " \"key " + std::to_string(key.key) + "\"\n";
     return text;
 }
 

@@ -128,6 +128,9 @@ constexpr KeyEntry key_table[] = {
     {"video", "aspect", [](Parse& p, std::string_view v) { p.config.square = square_aspect(v); }},
     {"video", "fullscreen", [](Parse& p, std::string_view v) { p.config.fullscreen = yes_no(v); }},
     {"programs", "dos_emulator", [](Parse& p, std::string_view v) { p.config.dos_emulator = v; }},
+    {"programs", "dos_keyboard",
+     [](Parse& p, std::string_view v) { p.config.dos_keyboard = dos_layout(v); }},
+    {"programs", "dos_cycles", [](Parse& p, std::string_view v) { p.config.dos_cycles = v; }},
     {"headless", "keys",
      [](Parse& p, std::string_view v) { p.config.keys = host_path(v, p.paths); }},
     {"headless", "snapdir",
@@ -231,11 +234,15 @@ bool on_host_path(const std::string& program) {
     return false;
 }
 
+std::string host_dosbox() {
+    return on_host_path("dosbox") ? "dosbox" : "";
+}
+
 // The built-in machine makes its fixed drives' folders on first use, and
 // runs DOS binaries through DOSBox when the host has it.
 Config built_in_machine(const std::string& home) {
     Config c = default_config(home);
-    if (on_host_path("dosbox")) c.dos_emulator = "dosbox";
+    c.dos_emulator = host_dosbox();
     for (const auto& drive : c.drives) {
         std::error_code ignored;
         if (drive.mapped && !drive.removable) fs::create_directories(drive.host_dir, ignored);
@@ -268,6 +275,9 @@ Config parse_config(std::string_view text, const std::string& base_dir, const st
         throw Fault{"", first_error, "the line is not [section] or key = value"};
     if (!parse.fault.empty()) throw Fault{"", parse.fault_line, parse.fault};
     check_drives(parse, session_start);
+    // Left out, the machine runs DOS binaries as the built-in one does;
+    // given empty, it runs none.
+    if (!parse.seen.contains("programs/dos_emulator")) parse.config.dos_emulator = host_dosbox();
     return parse.config;
 }
 

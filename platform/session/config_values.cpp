@@ -1,5 +1,6 @@
 #include "platform/session/config_values.h"
 #include "platform/base/text_case.h"
+#include "platform/keys/dos_layouts.h"
 
 #include <cctype>
 #include <charconv>
@@ -85,6 +86,12 @@ bool terminal_console(std::string_view value) {
     if (text::equal_ignoring_case(value, "terminal")) return true;
     if (text::equal_ignoring_case(value, "window")) return false;
     refuse("\"" + std::string(value) + "\" is not window or terminal");
+}
+
+std::string dos_layout(std::string_view value) {
+    std::string code = text::lower(value);
+    if (code.empty() || dos_layouts::find(code)) return code;
+    refuse("\"" + std::string(value) + "\" is not a keyboard layout DOSBox knows");
 }
 
 std::int64_t utc_seconds(std::string_view value) {

@@ -28,6 +28,7 @@ int scale(std::string_view value);                // auto = 0
 bool square_aspect(std::string_view value);
 bool headless_backend(std::string_view value);
 bool terminal_console(std::string_view value);    // window = false
+std::string dos_layout(std::string_view value);   // "" or a code dos_layouts knows
 std::int64_t utc_seconds(std::string_view value); // "1996-03-07 09:05:00"
 
 } // namespace config_values

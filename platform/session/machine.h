@@ -27,6 +27,8 @@ struct Config {
     bool square = false;           // aspect square, else 4:3
     bool fullscreen = false;
     std::string dos_emulator;             // host command line; empty = none
+    std::string dos_keyboard;             // DOSBox's layout code; empty = the desktop's
+    std::string dos_cycles;               // DOSBox's cycles setting; empty = auto
     std::string keys;                     // key script, absolute host path
     std::string snapdir;                  // absolute host path
     std::string trace;                    // absolute host path; empty = none

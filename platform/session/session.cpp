@@ -23,6 +23,7 @@
 #include "platform/base/host_io.h"
 #include "platform/display/screen_shared.h"
 #include "platform/dos_calls.h"
+#include "platform/session/guest_group.h"
 #include "platform/session/session_file.h"
 #include "platform/session/session_folders.h"
 
@@ -144,6 +145,7 @@ void session_leave() {
     session_save();
     screen::detach();
     if (session_owned) {
+        end_guest_group(session_directory);
         std::error_code ignored;
         std::filesystem::remove_all(session_directory, ignored);
         ::unsetenv("ROAMER_SESSION");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/display/screen_protocol.h"
+#include "platform/session/guest_group.h"
 #include "platform/session/machine.h"
 
 namespace machine {
@@ -87,6 +88,7 @@ void sweep_entry(int base_fd, const std::string& base, const char* name) {
     int lock = take_lock(base_fd, name, LOCK_EX);
     // Without a lock: its first process died before it made one.
     if (lock < 0 && errno != ENOENT) return;
+    end_guest_group(base + "/" + name);
     std::error_code ignored;
     std::filesystem::remove_all(base + "/" + name, ignored);
     if (lock >= 0) ::close(lock);

@@ -278,6 +278,8 @@ void Machine::write_machine_file() const {
         {"environment", {"COMSPEC = C:\\COMMAND.COM", "PATH = C:\\;C:\\ROAMER", "PROMPT = $P$G"}},
         {"video", {"backend = headless"}},
         {"headless", {"keys = script.keys", "snapdir = snaps", "trace = trace.log"}},
+        // DOS binaries only where a test asks for DOSBox.
+        {"programs", {"dos_emulator ="}},
     };
     // Named copies, not a structured binding: clang 14 cannot capture one.
     for (const auto& extra : extra_) {

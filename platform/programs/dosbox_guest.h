@@ -1,0 +1,42 @@
+// The guest picture of one DOSBox run, as the process that started DOSBox
+// sees it: made in the session folder, the events it sends, the picture it
+// reads back for a snap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/display/guest_picture.h"
+#include "platform/headless/headless.h"
+
+namespace dosbox {
+
+struct Guest {
+    guest_picture* picture = nullptr; // mapped; nullptr when there is none
+    std::string path;
+};
+
+// Makes the file afresh (zeroed, magic and version last) and maps it.
+bool make_guest(Guest& guest, const std::string& session_dir);
+// Unmaps and removes it.
+void drop_guest(Guest& guest);
+
+// The library preloaded into DOSBox has answered.
+bool guest_answered(const Guest& guest);
+// Frames published so far.
+std::uint32_t guest_frames(const Guest& guest);
+// Into the ring; false when it is full.
+bool send_event(Guest& guest, const guest_event& event);
+// DOSBox is handed a quit.
+void ask_quit(Guest& guest);
+// A whole frame of the picture (a byte a pixel with its palette at 8 bits,
+// else RGB); false while a frame is being written.
+bool read_picture(const Guest& guest, headless::Picture& out);
+
+// The library beside the screen's program.
+std::string guest_library();
+// True when the program at path is an ELF file that needs the library
+// named (a DT_NEEDED entry).
+bool elf_needs(const std::string& path, const std::string& library);
+
+} // namespace dosbox

@@ -1,0 +1,227 @@
+// Where a DOSBox run shows. With our library preloaded DOSBox draws into the
+// guest picture on SDL's dummy driver and the session's screen shows it;
+// otherwise (a DOSBox without SDL 1.2, no library, no answer to the
+// handshake) DOSBox opens a window of its own over ours.
+#include "platform/programs/dosbox_launch.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/console/console.h"
+#include "platform/console/terminal.h"
+#include "platform/display/guest_picture.h"
+#include "platform/display/screen_protocol.h"
+#include "platform/display/screen_shared.h"
+#include "platform/link/screen_link.h"
+#include "platform/programs/guest_programs.h"
+#include "platform/session/guest_group.h"
+#include "platform/session/machine.h"
+#include "platform/session/session.h"
+#include "platform/session/trace.h"
+
+extern char** environ;
+
+namespace dosbox {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto handshake_time = std::chrono::seconds(3);
+
+bool write_file(const fs::path& file, const void* bytes, std::size_t size) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+bool write_text(const fs::path& file, const std::string& text) {
+    return write_file(file, text.data(), text.size());
+}
+
+// Where the run shows and where its keys come from.
+struct Display {
+    bool library = false;         // DOSBox draws into the guest picture
+    bool own_window = false;      // DOSBox opens its own window
+    bool graphics_window = false; // console = terminal: the window opened for the run
+    KeySource keys = KeySource::window;
+};
+
+std::string dosbox_on_path() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = std::min(folders.find(':', start), folders.size());
+        std::string candidate = folders.substr(start, end - start) + "/dosbox";
+        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+bool library_usable() {
+    std::string dosbox = dosbox_on_path();
+    return !dosbox.empty() && ::access(guest_library().c_str(), R_OK) == 0 &&
+           elf_needs(dosbox, "libSDL-1.2.so.0");
+}
+
+Display choose_display() {
+    Display display;
+    display.library = library_usable();
+    if (machine::config.headless) {
+        display.keys = KeySource::script;
+        return display;
+    }
+    bool window = screen_link::console_on_screen();
+    if (!window && machine::config.terminal_console)
+        window = display.graphics_window = screen_link::open_graphics_window();
+    display.keys = window ? KeySource::window : KeySource::terminal;
+    display.own_window = window && !display.library;
+    return display;
+}
+
+bool replaced(std::string_view entry, bool library) {
+    for (const char* name : {"HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "LD_PRELOAD="})
+        if (entry.starts_with(name)) return true;
+    if (!library) return false;
+    return entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+           entry.starts_with("SDL_VIDEO_WINDOW_POS=") || entry.starts_with("SDL_VIDEO_CENTERED=");
+}
+
+void add_library(std::vector<std::string>& env, const fs::path& work, const Guest& guest) {
+    const char* preload = std::getenv("LD_PRELOAD");
+    std::string others = preload && *preload ? std::string(":") + preload : "";
+    env.push_back("LD_PRELOAD=" + guest_library() + others);
+    env.push_back("SDL_VIDEODRIVER=dummy");
+    env.push_back(std::string(GUEST_ENV_PICTURE) + "=" + guest.path);
+    env.push_back(std::string(GUEST_ENV_MARKER) + "=" + (work / "run" / "SHOWN").string());
+    if (!machine::config.headless && screen_link::has_window())
+        env.push_back(std::string(GUEST_ENV_SOCKET) + "=" + machine::session_dir() + "/" +
+                      screen::socket_name);
+}
+
+// Over our window where it stands, else in the middle of the display.
+void add_own_window(std::vector<std::string>& env) {
+    const screen::WindowState& window = screen::shared().window;
+    if (window.placed)
+        env.push_back("SDL_VIDEO_WINDOW_POS=" + std::to_string(window.x) + "," +
+                      std::to_string(window.y));
+    else
+        env.push_back("SDL_VIDEO_CENTERED=1");
+}
+
+std::vector<std::string> dosbox_environment(const fs::path& work, const Display& display,
+                                            const Guest& guest) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+        if (!replaced(*entry, display.library)) env.emplace_back(*entry);
+    env.push_back("HOME=" + (work / "home").string());
+    bool shown = display.library || display.own_window;
+    if (machine::config.headless) env.push_back("SDL_AUDIODRIVER=dummy");
+    if (display.library)
+        add_library(env, work, guest);
+    else if (display.own_window)
+        add_own_window(env);
+    if (!shown) env.push_back("SDL_VIDEODRIVER=dummy");
+    return env;
+}
+
+// Waits for the library's answer; false when DOSBox runs without it.
+bool answered(Watch& watch) {
+    auto deadline = std::chrono::steady_clock::now() + handshake_time;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (guest_answered(watch.guest)) return true;
+        if (::kill(watch.child.pid, 0) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return guest_answered(watch.guest);
+}
+
+void show_guest(bool on) {
+    static std::uint32_t runs = 0;
+    std::uint32_t run = on ? static_cast<std::uint32_t>(::getpid()) * 4096 + (++runs % 4096) : 0;
+    screen::shared().guest_run.store(run, std::memory_order_release);
+    screen_link::notify_change();
+}
+
+bool start(Watch& watch, const fs::path& work, const Display& display) {
+    std::vector<std::string> words{"dosbox", "-conf", (work / "dosbox.conf").string()};
+    watch.child = start_child(words, dosbox_environment(work, display, watch.guest), work.string());
+    if (watch.child.pid < 0) return false;
+    machine::note_guest_group(machine::session_dir(), watch.child.pid);
+    return true;
+}
+
+// Starts DOSBox with the library, or without it when it gives no answer.
+bool start_shown(Watch& watch, const fs::path& work, Display& display, const std::string& shown,
+                 const std::vector<std::string>& args) {
+    if (display.library && !make_guest(watch.guest, machine::session_dir()))
+        display.library = false, display.own_window = display.keys == KeySource::window;
+    machine::trace_event("dosbox " + traced_words(shown, args, display.own_window));
+    if (display.library) show_guest(true);
+    if (!start(watch, work, display)) return false;
+    if (!display.library || answered(watch)) return true;
+    // The library did not load: DOSBox starts again in a window of its own.
+    kill_child(watch.child);
+    show_guest(false);
+    drop_guest(watch.guest);
+    display.library = false;
+    display.own_window = display.keys == KeySource::window;
+    machine::trace_event("dosbox " + traced_words(shown, args, display.own_window));
+    return start(watch, work, display);
+}
+
+} // namespace
+
+bool write_run_files(const Plan& plan, const fs::path& work) {
+    fs::path run = work / "run";
+    return write_text(run / "RUN.BAT", batch_text(plan)) &&
+           write_file(run / "BEFORE.COM", guest_programs::before_com,
+                      guest_programs::before_com_size) &&
+           write_file(run / "AFTER.COM", guest_programs::after_com,
+                      guest_programs::after_com_size) &&
+           write_text(run / "BEFORE.DAT", before_data()) &&
+           write_text(plan.mapper_file, mapper_text()) &&
+           write_text(work / "dosbox.conf", config_text(plan));
+}
+
+bool show_and_run(const fs::path& work, const std::string& shown,
+                  const std::vector<std::string>& args, int& status, Ending& ending) {
+    Display display = choose_display();
+    Watch watch;
+    watch.keys = display.keys;
+    bool raw = display.keys == KeySource::terminal && terminal::input_is_tty();
+    if (raw) terminal::enter_raw();
+    bool started = start_shown(watch, work, display, shown, args);
+    if (started) {
+        if (!machine::config.headless) watch.wake_fd = screen_link::wake_descriptor();
+        ending = watch_run(watch, status);
+    }
+    machine::forget_guest_group(machine::session_dir());
+    if (display.library) show_guest(false);
+    drop_guest(watch.guest);
+    if (raw) terminal::restore();
+    if (display.graphics_window) screen_link::close_graphics_window();
+    return started;
+}
+
+void bring_back_screen(const After& after, int start_row) {
+    if (screen::shared().mode == screen::Mode::text) apply_after(after);
+    if (screen_link::console_on_screen()) return;
+    for (const std::string& row : after_rows(after, start_row))
+        console_terminal::write(row + "\n", 0x07, false);
+}
+
+std::string traced_words(const std::string& shown, const std::vector<std::string>& args,
+                         bool own_window) {
+    std::vector<std::string> words{shown};
+    words.insert(words.end(), args.begin(), args.end());
+    return machine::trace_words(words) + (own_window ? " (own window)" : "");
+}
+
+} // namespace dosbox

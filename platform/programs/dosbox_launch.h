@@ -1,0 +1,31 @@
+// Starting a planned DOSBox run on the session's screen and bringing its
+// text screen back: the files of the run, where its picture shows and where
+// its keys come from, and the fallback to a window of DOSBox's own.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/programs/dosbox.h"
+#include "platform/programs/dosbox_screen.h"
+#include "platform/programs/dosbox_watch.h"
+
+namespace dosbox {
+
+// The configuration, RUN.BAT, our before and after programs, BEFORE.DAT and
+// the key bindings, in the work folder.
+bool write_run_files(const Plan& plan, const std::filesystem::path& work);
+// Runs DOSBox on the work folder's configuration and waits; false when it
+// could not start.
+bool show_and_run(const std::filesystem::path& work, const std::string& shown,
+                  const std::vector<std::string>& args, int& status, Ending& ending);
+// The after screen into our cells and, where the console is a terminal
+// (headless included), its rows from start_row on to the terminal.
+void bring_back_screen(const After& after, int start_row);
+// The trace's words for the run: the program, its arguments, and whether
+// DOSBox shows in its own window.
+std::string traced_words(const std::string& shown, const std::vector<std::string>& args,
+                         bool own_window);
+
+} // namespace dosbox

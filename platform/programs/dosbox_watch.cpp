@@ -1,0 +1,213 @@
+// The run's wait. DOSBox is asked to quit (the quit flag and SIGTERM, which
+// SDL also turns into a quit, so that DOSBox closes its files) and killed
+// with its group 2 s later. Headless, the key script is typed as a patient
+// user types, in real time from the moment the program's picture is on view.
+#include "platform/programs/dosbox_watch.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "platform/base/fault.h"
+#include "platform/console/terminal.h"
+#include "platform/headless/headless.h"
+#include "platform/keys/guest_keys.h"
+#include "platform/link/keyboard.h"
+#include "platform/link/screen_link.h"
+#include "platform/session/machine.h"
+
+namespace dosbox {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds quit_grace{2000};
+constexpr milliseconds script_limit{10000};
+constexpr milliseconds release_after{30};
+constexpr milliseconds snap_settle{100};   // a snap shows what the item before it made
+constexpr milliseconds snap_patience{300}; // an unchanging picture publishes no frame
+constexpr milliseconds idle_poll{10};
+
+struct Timed {
+    Clock::time_point at;
+    guest_event event;
+};
+
+// The script's state during the run.
+struct Player {
+    bool on_view = false;
+    Clock::time_point last_done; // the item before, or the moment the picture came
+    std::vector<Timed> pending;  // releases still to send
+    bool ended = false;
+    Clock::time_point ended_at;
+    bool held = false; // an eject or insert waits for the run's end
+    // A snap in progress: the frame count once it was due, and when.
+    std::optional<std::uint32_t> snap_frames;
+    Clock::time_point snap_since;
+};
+
+guest_event key_event(std::uint8_t type, std::uint16_t key, std::uint16_t modifiers) {
+    guest_event event{};
+    event.type = type;
+    event.key = key;
+    event.modifiers = modifiers;
+    return event;
+}
+
+// A key's press now and its release later (at once inside a typed-ahead group).
+void type_key(Watch& watch, Player& player, keymap::Key key, Clock::time_point release) {
+    std::optional<guest_keys::Press> press = guest_keys::press_for(key);
+    if (!press) return;
+    std::uint16_t bits = guest_keys::modifier_bit(press->modifier);
+    if (press->modifier) send_event(watch.guest, key_event(GUEST_KEY_DOWN, press->modifier, bits));
+    send_event(watch.guest, key_event(GUEST_KEY_DOWN, press->key, bits));
+    player.pending.push_back({release, key_event(GUEST_KEY_UP, press->key, bits)});
+    if (press->modifier)
+        player.pending.push_back({release, key_event(GUEST_KEY_UP, press->modifier, 0)});
+}
+
+void send_due_releases(Watch& watch, Player& player, Clock::time_point now) {
+    std::erase_if(player.pending, [&](const Timed& timed) {
+        if (timed.at > now) return false;
+        send_event(watch.guest, timed.event);
+        return true;
+    });
+}
+
+// True when the snap was written; false while it waits for its frame.
+bool take_snap(Watch& watch, Player& player, const keyscript::Item& item, Clock::time_point now) {
+    if (!player.snap_frames) {
+        player.snap_frames = guest_frames(watch.guest);
+        player.snap_since = now;
+    }
+    bool newer = guest_frames(watch.guest) > *player.snap_frames;
+    if (!newer && now - player.snap_since < snap_patience) return false;
+    headless::Picture picture;
+    if (!read_picture(watch.guest, picture)) return false;
+    player.snap_frames.reset();
+    try {
+        headless::write_picture(machine::config.snapdir + "/" + item.argument, picture);
+    } catch (const machine::Fault& fault) {
+        machine::stop({machine::config.keys, item.line, fault.message});
+    }
+    return true;
+}
+
+// Does the item if it is due; true when it is done.
+bool play_item(Watch& watch, Player& player, const keyscript::Item& item, Clock::time_point now) {
+    milliseconds wait{item.wait_ms > 0 ? item.wait_ms : 0};
+    if (now < player.last_done + wait) return false;
+    switch (item.kind) {
+    case keyscript::Kind::key:
+        if (!player.pending.empty()) return false;
+        type_key(watch, player, item.keys.front(), now + release_after);
+        return true;
+    case keyscript::Kind::typeahead:
+        if (!player.pending.empty()) return false;
+        for (const keymap::Key& key : item.keys) type_key(watch, player, key, now);
+        send_due_releases(watch, player, now);
+        return true;
+    case keyscript::Kind::snap:
+        if (now < player.last_done + std::max(wait, snap_settle)) return false;
+        return take_snap(watch, player, item, now);
+    case keyscript::Kind::capslock:
+        keyboard::set_caps_lock(!keyboard::caps_lock());
+        send_event(watch.guest, key_event(GUEST_KEY_DOWN, guest_keys::caps_lock, 0));
+        player.pending.push_back(
+            {now + release_after, key_event(GUEST_KEY_UP, guest_keys::caps_lock, 0)});
+        return true;
+    case keyscript::Kind::eject:
+    case keyscript::Kind::insert: player.held = true; return false;
+    }
+    return false;
+}
+
+void play(Watch& watch, Player& player, Clock::time_point now) {
+    if (!player.on_view) {
+        if (guest_frames(watch.guest) == 0) return;
+        player.on_view = true;
+        player.last_done = now;
+    }
+    send_due_releases(watch, player, now);
+    while (!player.ended && !player.held) {
+        const keyscript::Item* item = headless::next_item();
+        if (!item) {
+            player.ended = true;
+            player.ended_at = now;
+            break;
+        }
+        if (!play_item(watch, player, *item, now)) break;
+        headless::item_done();
+        player.last_done = now;
+    }
+}
+
+// The terminal's keys, each a press and a release.
+void pass_terminal_keys(Watch& watch, Player& player, Clock::time_point now) {
+    while (std::optional<machine::BiosKey> pair = terminal::read_key(false)) {
+        keymap::Key key{static_cast<std::uint8_t>(*pair & 0xFF),
+                        static_cast<std::uint8_t>(*pair >> 8), false};
+        type_key(watch, player, key, now + release_after);
+    }
+    send_due_releases(watch, player, now);
+}
+
+// Headless without a picture to type into, the script cannot reach the
+// program: the limit counts from the start.
+bool over_limit(const Watch& watch, const Player& player, Clock::time_point started,
+                Clock::time_point now) {
+    if (watch.keys != KeySource::script) return false;
+    if (!watch.guest.picture) return now - started >= script_limit;
+    if (!player.ended) return false;
+    return now - std::max(started, player.ended_at) >= script_limit;
+}
+
+void wait_a_little(const Watch& watch, bool busy) {
+    std::vector<pollfd> set;
+    if (watch.child.pidfd >= 0) set.push_back({watch.child.pidfd, POLLIN, 0});
+    if (watch.wake_fd >= 0) set.push_back({watch.wake_fd, POLLIN, 0});
+    if (watch.keys == KeySource::terminal) set.push_back({0, POLLIN, 0});
+    int timeout = busy || watch.wake_fd < 0 ? static_cast<int>(idle_poll.count()) : -1;
+    ::poll(set.data(), set.size(), timeout);
+    if (watch.wake_fd >= 0) screen_link::drain();
+}
+
+} // namespace
+
+Ending watch_run(Watch& watch, int& status) {
+    Player player;
+    Clock::time_point started = Clock::now();
+    std::optional<Clock::time_point> quit_asked;
+    Ending ending = Ending::ended;
+    for (;;) {
+        if (std::optional<int> done = child_status(watch.child)) {
+            status = *done;
+            return ending;
+        }
+        Clock::time_point now = Clock::now();
+        if (quit_asked && now - *quit_asked >= quit_grace) {
+            kill_child(watch.child);
+            status = 128 + 9;
+            return ending;
+        }
+        if (!quit_asked) {
+            if (watch.keys == KeySource::script) play(watch, player, now);
+            if (watch.keys == KeySource::terminal) pass_terminal_keys(watch, player, now);
+            bool closed = keyboard::window_closed(),
+                 limited = over_limit(watch, player, started, now);
+            if (closed || limited) {
+                ending = closed ? Ending::closed : Ending::limited;
+                ask_quit(watch.guest);
+                ask_end(watch.child);
+                quit_asked = now;
+            }
+        }
+        wait_a_little(watch, quit_asked || watch.keys != KeySource::window);
+    }
+}
+
+} // namespace dosbox
