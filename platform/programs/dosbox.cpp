@@ -33,7 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // A place the program's files are seen from: a drive letter and a
 // directory, the host folder behind it, and whether DOSBox's own short names
 // would agree with the machine's there.
@@ -242,7 +241,8 @@ bool plan_run(Plan& plan, const fs::path& work, const Place& current, const Plac
               const std::string& name, const std::vector<std::string>& args, View& here,
               View& program) {
     std::error_code error;
-    for (const char* folder : {"run", "home", "capture"}) fs::create_directory(work / folder, error);
+    for (const char* folder : {"run", "home", "capture"})
+        fs::create_directory(work / folder, error);
     mount_drives(plan);
     std::vector<char> spare = spare_letters();
     if (spare.empty()) return false;
@@ -302,8 +302,8 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     int start_row = screen::shared().text.cursor_row;
     int status = -1;
     Ending ending = Ending::ended;
-    bool started = write_run_files(plan, work.path) &&
-                   show_and_run(work.path, shown, args, status, ending);
+    bool started =
+        write_run_files(plan, work.path) && show_and_run(work.path, shown, args, status, ending);
     After after = read_after(read_all(work.path / "run" / "AFTER.DAT"));
     if (started) bring_back_screen(after, start_row);
     // The program's output first, then the lines of the carry-back.
