@@ -195,6 +195,50 @@ TEST_F(MachineFile, RefusesALineTooLongToRead) {
     }
 }
 
+// dos_emulator left out is the built-in default (dosbox when the host's
+// PATH has it); given empty it is none.
+TEST_F(MachineFile, DosEmulatorLeftOutIsTheDefaultAndEmptyIsNone) {
+    fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "dosbox") << "#!/bin/sh\n";
+    fs::permissions(bin / "dosbox", fs::perms::owner_all);
+    const char* saved_path = std::getenv("PATH");
+    std::string old_path = saved_path ? saved_path : "";
+    struct Case {
+        const char* path;
+        const char* text;
+        const char* emulator;
+    };
+    std::string with = bin.string(), without = (dir / "home").string();
+    const Case cases[] = {
+        {with.c_str(), "[drives]\nC = c\n", "dosbox"},
+        {without.c_str(), "[drives]\nC = c\n", ""},
+        {with.c_str(), "[drives]\nC = c\n[programs]\ndos_emulator =\n", ""},
+        {with.c_str(), "[programs]\ndos_emulator = mine {program}\n[drives]\nC = c\n",
+         "mine {program}"},
+    };
+    for (const Case& c : cases) {
+        setenv("PATH", c.path, 1);
+        EXPECT_EQ(parse(c.text).dos_emulator, c.emulator) << c.text;
+    }
+    setenv("PATH", old_path.c_str(), 1);
+}
+
+TEST_F(MachineFile, DosKeyboardIsALayoutDosboxKnows) {
+    EXPECT_EQ(parse("[drives]\nC = c\n").dos_keyboard, "");
+    EXPECT_EQ(parse("[drives]\nC = c\n").dos_cycles, "");
+    Config c = parse("[drives]\nC = c\n[programs]\ndos_keyboard = GR\ndos_cycles = fixed 3000\n");
+    EXPECT_EQ(c.dos_keyboard, "gr");
+    EXPECT_EQ(c.dos_cycles, "fixed 3000");
+    try {
+        parse("[drives]\nC = c\n[programs]\ndos_keyboard = de_DE\n");
+        ADD_FAILURE() << "no fault";
+    } catch (const Fault& error) {
+        EXPECT_EQ(error.line, 4);
+        EXPECT_EQ(error.message, "\"de_DE\" is not a keyboard layout DOSBox knows");
+    }
+}
+
 TEST_F(MachineFile, LoadsTheNamedFileOrStopsWithItsLine) {
     fs::path file = dir / "machine.ini";
     std::ofstream(file) << "[drives]\nC = c\n[video]\nbackend = headless\n";

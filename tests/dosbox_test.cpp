@@ -14,6 +14,8 @@
 
 #include "platform/dos/names.h"
 #include "platform/programs/dosbox.h"
+#include "platform/programs/dosbox_guest.h"
+#include "platform/programs/dosbox_screen.h"
 
 namespace {
 
@@ -248,6 +250,75 @@ TEST_F(DosboxView, CarryBackReplaysWhatTheProgramDid) {
         c.act(view.folder, real);
         EXPECT_EQ(dosbox::carry_back(view), c.said);
         EXPECT_EQ(contents(real), c.after);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// AFTER.DAT: mode, columns, rows - 1, cursor column and row, then the cells.
+std::string after_file(int mode, int columns, int last_row, int column, int row,
+                       const std::vector<std::string>& lines) {
+    std::string bytes{static_cast<char>(mode), static_cast<char>(columns),
+                      static_cast<char>(last_row), static_cast<char>(column),
+                      static_cast<char>(row)};
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const std::string line = r < int(lines.size()) ? lines[r] : "";
+            bytes += c < int(line.size()) ? line[c] : ' ';
+            bytes += '\x07';
+        }
+    return bytes;
+}
+
+TEST(DosboxScreen, TheAfterScreenIsTextOnlyIn80By25) {
+    struct Case {
+        int mode, columns, last_row;
+        bool text;
+    };
+    const Case cases[] = {{3, 80, 24, true},  {2, 80, 24, true},  {7, 80, 24, true},
+                          {3, 40, 24, false}, {3, 80, 49, false}, {0x13, 40, 24, false}};
+    for (const Case& c : cases) {
+        dosbox::After after =
+            dosbox::read_after(after_file(c.mode, c.columns, c.last_row, 0, 0, {}));
+        EXPECT_TRUE(after.found);
+        EXPECT_EQ(after.text, c.text) << c.mode << " " << c.columns << " " << c.last_row;
+    }
+    // Mode 13h writes the five bytes alone; no file at all means the after
+    // program never ran.
+    EXPECT_FALSE(dosbox::read_after(std::string("\x13\x28\x18\0\0", 5)).text);
+    EXPECT_FALSE(dosbox::read_after("").found);
+}
+
+// The rows from the start row to the cursor's, trailing blanks cut; the
+// cursor's own row only when the program left text on it.
+TEST(DosboxScreen, AfterRowsAreThoseTheProgramWrote) {
+    std::vector<std::string> screen{"C:\\>HI", "HELLO  ", "  SECOND", "", "LAST"};
+    struct Case {
+        int start_row, column, row;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {1, 0, 3, {"HELLO", "  SECOND"}},
+        {1, 4, 4, {"HELLO", "  SECOND", "", "LAST"}},
+        {3, 0, 3, {}},
+        // Cleared: the text is the top of the screen.
+        {4, 0, 2, {"C:\\>HI", "HELLO", "  SECOND"}},
+    };
+    for (const Case& c : cases) {
+        dosbox::After after = dosbox::read_after(after_file(3, 80, 24, c.column, c.row, screen));
+        EXPECT_EQ(dosbox::after_rows(after, c.start_row), c.rows) << c.start_row << " " << c.row;
+    }
+}
+
+TEST(DosboxLibrary, OnlyAnElfNeedingTheLibraryTakesIt) {
+    EXPECT_FALSE(dosbox::elf_needs("/bin/sh", "libSDL-1.2.so.0"));
+    EXPECT_TRUE(dosbox::elf_needs("/bin/sh", "libc.so.6"));
+    EXPECT_FALSE(dosbox::elf_needs("/etc/passwd", "libc.so.6"));
+    EXPECT_FALSE(dosbox::elf_needs("/no/such/file", "libc.so.6"));
+    if (::access("/usr/bin/dosbox", X_OK) == 0) {
+        EXPECT_TRUE(dosbox::elf_needs("/usr/bin/dosbox", "libSDL-1.2.so.0"));
     }
 }
 
