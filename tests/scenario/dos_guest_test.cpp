@@ -1,0 +1,142 @@
+// DOS programs in DOSBox on the session's screen, headless: the key script
+// reaches the program, a snap while it runs is DOSBox's picture at its own
+// size and palette with our cells above the program's first line, what it
+// leaves on the screen stays in our cells, its rows reach standard output,
+// and a program that never ends is stopped 10 s after the script's end.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/scenario.h"
+#include "tests/support/scenario_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::Machine;
+
+bool dosbox_installed() {
+    return ::system("command -v dosbox > /dev/null 2>&1") == 0;
+}
+
+class DosGuest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!dosbox_installed()) GTEST_SKIP() << "dosbox is not installed (tools/deps installs it)";
+        m.set("programs", "dos_emulator = dosbox");
+        for (const char* name : {"TEXTKEYS", "MODE13", "EXITCODE", "FOREVER"})
+            fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / (std::string(name) + ".COM"),
+                          m.drive('C') / (std::string(name) + ".COM"));
+    }
+    // A batch run by COMMAND.COM /C, in C:\.
+    scenario::Result run_batch(const std::string& lines) {
+        m.write(m.drive('C') / "T.BAT", "@echo off\r\n" + lines);
+        return m.run("COMMAND.COM", {"/C", "t"});
+    }
+    Machine m;
+};
+
+// The keys the program reads come from the script by their US places:
+// letters with and without Shift, a function key and an arrow (TEXTKEYS
+// prints "K aa ss", the ASCII and scan code the BIOS gave).
+TEST_F(DosGuest, TheScriptsKeysReachTheProgram) {
+    m.keys("wait 300 a B F1 Up Esc");
+    scenario::Result r = run_batch("echo BEFORE\r\ntextkeys\r\necho AFTER\r\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "BEFORE\nFIRST LINE\nRED ON BLUE\nK 61 1E\nK 42 30\nK 00 3B\nK 00 48\n"
+                     "K 1B 01\nAFTER\n");
+    EXPECT_NE(m.trace().find("dosbox C:\\TEXTKEYS.COM"), std::string::npos) << m.trace();
+    EXPECT_EQ(m.trace().find("(own window)"), std::string::npos) << m.trace();
+}
+
+// While the program waits for a key, a snap is DOSBox's text screen: 640x400
+// (80x25 cells of 8x16), our cells above it (BEFORE on the first row), the
+// program's lines below, the rest blank: no banner, no batch lines. Colours
+// come through the snap's palette: RED ON BLUE's background is the
+// standard blue, 0000AA.
+TEST_F(DosGuest, ASnapWhileItRunsIsItsPictureBelowOurCells) {
+    m.keys("wait 500 snap guest.png Esc");
+    scenario::Result r = run_batch("echo BEFORE\r\ntextkeys\r\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    scenario::Snap snap = m.snap("guest.png");
+    ASSERT_EQ(snap.width, 640);
+    ASSERT_EQ(snap.height, 400);
+    auto colour = [&](int x, int y) { return snap.palette.at(snap.at(x, y)); };
+    auto row_has_ink = [&](int row) {
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (colour(x, y) != 0x000000) return true;
+        return false;
+    };
+    EXPECT_TRUE(row_has_ink(0)); // BEFORE, ours
+    EXPECT_TRUE(row_has_ink(1)); // FIRST LINE
+    EXPECT_TRUE(row_has_ink(2)); // RED ON BLUE
+    for (int row = 3; row < 25; ++row) EXPECT_FALSE(row_has_ink(row)) << row;
+    // The first cell of row 2, 'R' in light red on blue: its top-left pixel
+    // is background (the font's glyphs leave the first row of a cell clear).
+    EXPECT_EQ(colour(0, 2 * 16), 0x0000AAu);
+    bool light_red = false;
+    for (int y = 2 * 16; y < 3 * 16; ++y)
+        for (int x = 0; x < 8; ++x) light_red |= colour(x, y) == 0xFF5555u;
+    EXPECT_TRUE(light_red);
+}
+
+// After the program its lines stay in our cells with their attributes, and
+// the batch goes on below them.
+TEST_F(DosGuest, ItsLinesStayInOurCells) {
+    // Every item while DOSBox runs goes to it; an insert waits for its end.
+    m.keys("wait 300 Esc insert C snap after.png");
+    scenario::Result r = run_batch("echo BEFORE\r\ntextkeys\r\necho AFTER\r\npause\r\n");
+    scenario::Snap snap = m.snap("after.png");
+    EXPECT_EQ(text_snap::trimmed_row(snap, 0), "BEFORE");
+    EXPECT_EQ(text_snap::trimmed_row(snap, 1), "FIRST LINE");
+    EXPECT_EQ(text_snap::trimmed_row(snap, 2), "RED ON BLUE");
+    EXPECT_EQ(text_snap::trimmed_row(snap, 3), "K 1B 01");
+    EXPECT_EQ(text_snap::trimmed_row(snap, 4), "AFTER");
+    // Attribute 1Ch: light red (12) on blue (1) is 16 * 1 + 12.
+    EXPECT_EQ(text_snap::cell_colours(snap, 2, 0), 16 * 1 + 12);
+    EXPECT_EQ(text_snap::cell_colours(snap, 1, 0), 7);
+}
+
+// Mode 13h: the snap is 320x200 with the program's palette: colour 4 is
+// the standard AA0000, and entry 200, set to 63,32,0 in the DAC's six bits,
+// shows as FF,82,00 (DOSBox widens 6 to 8 bits as v << 2 | v >> 4:
+// 63 -> 255, 32 -> 130).
+TEST_F(DosGuest, AGraphicsModeSnapsAtItsOwnSizeAndPalette) {
+    m.keys("wait 500 snap mode13.png Enter");
+    scenario::Result r = run_batch("mode13\r\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    scenario::Snap snap = m.snap("mode13.png");
+    ASSERT_EQ(snap.width, 320);
+    ASSERT_EQ(snap.height, 200);
+    EXPECT_EQ(snap.at(10, 10), 4);
+    EXPECT_EQ(snap.palette.at(4), 0xAA0000u);
+    EXPECT_EQ(snap.at(150, 10), 200);
+    EXPECT_EQ(snap.palette.at(200), 0xFF8200u);
+    EXPECT_EQ(snap.at(10, 100), 0);
+}
+
+TEST_F(DosGuest, TheExitCodeIsErrorlevelAndRedirectedTextGoesToTheFile) {
+    // A wait still pending when a run ends counts again from the next one's
+    // picture, so EXITCODE's run takes no key.
+    m.keys("wait 1000 Esc");
+    scenario::Result r = run_batch("exitcode 7\r\nif errorlevel 7 echo seven\r\n"
+                                   "if errorlevel 8 echo eight\r\ntextkeys > out.txt\r\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The BIOS writes RED ON BLUE to the screen itself; DOS's lines go to
+    // the file.
+    EXPECT_EQ(r.out, "seven\nRED ON BLUE\n");
+    EXPECT_EQ(Machine::read(m.drive('C') / "out.txt"), "FIRST LINE\r\nK 1B 01\r\n");
+}
+
+TEST_F(DosGuest, AProgramStillRunningAfterTheScriptIsStopped) {
+    m.keys("wait 200 x");
+    scenario::Result r = run_batch("forever\r\n");
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_EQ(r.out, "RUNNING\nC:\\FOREVER.COM did not end in 10 seconds: DOSBox was stopped\n");
+}
+
+} // namespace
