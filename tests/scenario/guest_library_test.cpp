@@ -242,16 +242,17 @@ TEST_F(GuestLibrary, ShowsDosboxAfterTheMarkerTakesKeysAndQuits) {
     // Until the marker is there nothing is published, though DOSBox draws
     // the cells for half a second before it: published is read first, so a
     // frame published only after the marker never counts against it.
-    bool shown = false;
+    bool early = false;
     ASSERT_TRUE(wait_until(
         [&] {
             uint32_t published = load(picture->published);
-            shown = fs::exists(marker());
-            EXPECT_TRUE(shown || published == 0) << "published before the marker";
+            bool shown = fs::exists(marker());
+            early = early || (!shown && published > 0);
             return shown;
         },
         std::chrono::seconds(20)))
         << "the batch never wrote the marker";
+    EXPECT_FALSE(early) << "published before the marker";
     ASSERT_TRUE(wait_until([&] { return load(picture->published) > 0; }, std::chrono::seconds(5)))
         << "nothing published after the marker";
 
