@@ -27,6 +27,8 @@ foreach(program roamerc command_com roamer_screen)
     install(TARGETS ${program} RUNTIME DESTINATION "${ROAMER_PROGRAM_INSTALL_DIR}")
   endif()
 endforeach()
+# The library the machine preloads into DOSBox, found beside the screen.
+install(TARGETS roamer_guest LIBRARY DESTINATION "${ROAMER_PROGRAM_INSTALL_DIR}")
 install(FILES "${ROAMER_DIR}/EGAVGA.BGI" DESTINATION "${ROAMER_PROGRAM_INSTALL_DIR}")
 
 # Icons: a piece of the browser as ROAMER draws it, snapped headless at

@@ -31,7 +31,8 @@ std::string keyboard_line(const std::string& code) {
 }
 
 std::string config_text(const Plan& plan) {
-    std::string text = "[sdl]\noutput=surface\nusescancodes=false\nmapperfile=" + plan.mapper_file +
+    std::string text = "[sdl]\noutput=surface\nautolock=false\nusescancodes=false\nmapperfile=" +
+                       plan.mapper_file +
                        "\n"
                        "[dosbox]\nmemsize=16\ncaptures=" +
                        plan.captures +
