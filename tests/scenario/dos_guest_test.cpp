@@ -7,8 +7,13 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "tests/support/scenario.h"
 #include "tests/support/scenario_text.h"
@@ -126,17 +131,63 @@ TEST_F(DosGuest, TheExitCodeIsErrorlevelAndRedirectedTextGoesToTheFile) {
     scenario::Result r = run_batch("exitcode 7\r\nif errorlevel 7 echo seven\r\n"
                                    "if errorlevel 8 echo eight\r\ntextkeys > out.txt\r\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    // The BIOS writes RED ON BLUE to the screen itself; DOS's lines go to
-    // the file.
+    // The BIOS writes RED ON BLUE to the screen itself; DOS's lines,
+    // the line end after it included, go to the file.
     EXPECT_EQ(r.out, "seven\nRED ON BLUE\n");
-    EXPECT_EQ(Machine::read(m.drive('C') / "out.txt"), "FIRST LINE\r\nK 1B 01\r\n");
+    EXPECT_EQ(Machine::read(m.drive('C') / "out.txt"), "FIRST LINE\r\n\r\nK 1B 01\r\n");
 }
 
 TEST_F(DosGuest, AProgramStillRunningAfterTheScriptIsStopped) {
     m.keys("wait 200 x");
     scenario::Result r = run_batch("forever\r\n");
     EXPECT_EQ(r.exit_code, 255) << r.err;
-    EXPECT_EQ(r.out, "RUNNING\nC:\\FOREVER.COM did not end in 10 seconds: DOSBox was stopped\n");
+    // Stopped, its after program never ran: our cells stay as they were, so
+    // its RUNNING is not among the lines.
+    EXPECT_EQ(r.out, "C:\\FOREVER.COM did not end in 10 seconds: DOSBox was stopped\n");
+}
+
+// Processes whose command line names something under folder.
+int processes_naming(const fs::path& folder) {
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (line.find(folder.string()) != std::string::npos) ++found;
+    }
+    return found;
+}
+
+std::set<std::string> tree(const fs::path& top) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(top))
+        names.insert(fs::relative(entry.path(), top).string());
+    return names;
+}
+
+// DOSBox dies with the process that started it, however that ends: a
+// SIGKILL of COMMAND.COM's group (DOSBox has a group of its own) leaves no
+// DOSBox, and the drive holds what it held.
+TEST_F(DosGuest, KillingItsStarterLeavesNoDosboxAndNothingInTheDrive) {
+    fs::path runtime = m.root() / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    std::string old = saved ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    m.keys("wait 100000 x");
+    std::set<std::string> before = tree(m.drive('C'));
+    scenario::Result r =
+        m.run_killed_after(std::chrono::milliseconds(3000), "COMMAND.COM", {"/C", "forever"});
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", old.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(r.exit_code, 128 + 9) << r.err;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (processes_naming(runtime) > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(processes_naming(runtime), 0);
+    EXPECT_EQ(tree(m.drive('C')), before);
 }
 
 } // namespace
