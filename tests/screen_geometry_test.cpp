@@ -54,4 +54,31 @@ TEST(ScreenGeometry, LetterboxKeepsTheShapeCentred) {
     }
 }
 
+TEST(ScreenGeometry, APointOverTheBoxIsAPixelOfThePicture) {
+    using screen_process::Point;
+    // 320x200 shown over 560x350 from column 40 (its own shape in the
+    // square window): 1.75 window pixels a picture pixel.
+    constexpr Rect box{40, 0, 560, 350};
+    constexpr Size picture{320, 200};
+    struct Case {
+        Point window;
+        std::optional<Point> pixel;
+    } cases[] = {
+        {{40, 0}, Point{0, 0}}, // the first pixel's first point
+        {{41, 1}, Point{0, 0}}, // 1 * 320 / 560 = 0.57: still the first
+        {{42, 2}, Point{1, 1}}, // 2 * 320 / 560 = 1.14
+        {{320, 175}, Point{160, 100}}, {{599, 349}, Point{319, 199}}, // the last point of the box
+        {{39, 100}, std::nullopt},                                    // the left bar
+        {{600, 100}, std::nullopt},                                   // the right bar
+        {{100, 350}, std::nullopt},                                   // below
+        {{100, -1}, std::nullopt},                                    // above
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(screen_process::picture_point(box, picture, c.window), c.pixel)
+            << c.window.x << "," << c.window.y;
+    // A box larger than the picture in one direction, smaller in the other.
+    EXPECT_EQ(screen_process::picture_point({0, 10, 100, 40}, {50, 80}, {99, 49}), (Point{49, 78}));
+    EXPECT_EQ(screen_process::picture_point({0, 0, 100, 40}, {}, {5, 5}), std::nullopt);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/display/screen_protocol.h"
+#include "platform/screen/guest_view.h"
 #include "platform/screen/listener.h"
 #include "platform/screen/present.h"
 #include "platform/screen/window.h"
@@ -81,6 +82,9 @@ void close_window(Screen& screen) {
         screen.memory->keys.count = 0;
         screen.memory->keys.pending_scan = -1;
     }
+    // After the window is marked closed: a machine seeing DOSBox quit then
+    // knows why.
+    ask_guest_to_quit(screen);
     wake_all();
 }
 
@@ -95,7 +99,9 @@ void end_of_session(Screen& screen) {
 }
 
 void on_message(Screen& screen, Message message) {
-    // A drawing needs nothing here: the loop compares the generation.
+    // A drawing needs nothing more here: the loop compares the generation
+    // and the guest picture's count.
+    if (message == Message::drawn) screen.guest.retry = true;
     if (message == Message::end) end_of_session(screen);
 }
 
@@ -106,6 +112,8 @@ void on_window_event(Screen& screen, const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: screen.needs_present = true; break;
+    // Keys let go of elsewhere would stay down in DOSBox.
+    case SDL_WINDOWEVENT_FOCUS_LOST: release_guest_keys(screen); break;
     default: break;
     }
 }
@@ -115,6 +123,7 @@ void handle(Screen& screen, const SDL_Event& event) {
         on_message(screen, static_cast<Message>(event.user.code));
         return;
     }
+    if (guest_takes(screen, event)) return;
     switch (event.type) {
     case SDL_QUIT: close_window(screen); break;
     case SDL_KEYDOWN:
@@ -161,6 +170,7 @@ bool wait_event(Screen& screen, SDL_Event& event) {
 
 void run(Screen& screen) {
     for (;;) {
+        follow_guest_run(screen);
         present_if_due(screen);
         SDL_Event event;
         if (wait_event(screen, event)) handle(screen, event);

@@ -30,4 +30,15 @@ Rect letterbox(Size window, Size logical) {
     return picture;
 }
 
+std::optional<Point> picture_point(Rect box, Size picture, Point point) {
+    if (point.x < box.x || point.y < box.y || point.x >= box.x + box.width ||
+        point.y >= box.y + box.height || picture.width <= 0 || picture.height <= 0)
+        return std::nullopt;
+    // The pixel whose stretched cell holds the point, as nearest scaling
+    // draws it: a point inside the box is always inside the picture.
+    int x = static_cast<int>(long{point.x - box.x} * picture.width / box.width);
+    int y = static_cast<int>(long{point.y - box.y} * picture.height / box.height);
+    return Point{x, y};
+}
+
 } // namespace screen_process

@@ -41,6 +41,13 @@ void set_status(Screen& screen, screen::WindowStatus status, const std::string& 
     std::snprintf(state.failure, sizeof state.failure, "%s", failure.c_str());
 }
 
+void note_desktop_layout(Screen& screen) {
+    std::string layout = desktop_layout(screen.window);
+    screen::Locked lock(*screen.memory);
+    screen::WindowState& state = screen.memory->window;
+    std::snprintf(state.desktop_layout, sizeof state.desktop_layout, "%s", layout.c_str());
+}
+
 void prepare_listening_socket() {
     ::fcntl(screen::listen_descriptor, F_SETFD, FD_CLOEXEC);
     ::fcntl(screen::listen_descriptor, F_SETFL,
@@ -75,6 +82,7 @@ int start(int argc, char** argv) {
         refuse_first(screen::listen_descriptor, watch_fd);
         return 1;
     }
+    note_desktop_layout(screen);
     screen.message_event = SDL_RegisterEvents(1);
     present(screen);
     set_status(screen, screen::WindowStatus::ready, "");

@@ -1,11 +1,13 @@
 // Colour numbers from the shared memory (the page on view, or the text
-// screen drawn in the 8x14 font) through the palette into the texture,
-// then one present, letterboxed at the aspect.
+// screen drawn in the 8x14 font) through the palette into the texture, or
+// a DOS program's picture in its place, then one present, letterboxed at
+// the aspect.
 #include "platform/screen/present.h"
 
 #include <algorithm>
 
 #include "platform/display/bgi_format.h"
+#include "platform/screen/guest_view.h"
 
 namespace screen_process {
 
@@ -19,7 +21,7 @@ constexpr std::int64_t character_blink_ms = 2 * cursor_blink_ms;
 using Colours = std::uint32_t[16];
 
 bool blinking(const Screen& screen) {
-    return !screen.closed && screen.memory->mode == screen::Mode::text;
+    return !screen.closed && screen.memory->mode == screen::Mode::text && !guest_on_view(screen);
 }
 
 text_font::Phase phase_at(std::int64_t ms) {
@@ -70,11 +72,24 @@ void copy_picture(Screen& screen) {
     fill_texture(screen, &text_picture[0][0], colours);
 }
 
+// The texture stretched over the window's letterbox of shape, black bars
+// around it.
+void show(Screen& screen, SDL_Texture* texture, Size shape) {
+    Size output;
+    SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
+    Rect box = letterbox(output, shape);
+    SDL_Rect target{box.x, box.y, box.width, box.height};
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+    if (texture) SDL_RenderCopy(screen.renderer, texture, nullptr, &target);
+    SDL_RenderPresent(screen.renderer);
+}
+
 } // namespace
 
 bool picture_pending(const Screen& screen) {
     if (screen.closed) return false;
-    if (screen.needs_present ||
+    if (screen.needs_present || guest_pending(screen) ||
         screen.shown_generation != screen.memory->generation.load(std::memory_order_acquire))
         return true;
     return blinking(screen) && !same_phase(screen.shown_phase, phase_at(screen::monotonic_ms()));
@@ -86,18 +101,23 @@ void present(Screen& screen) {
     // load there), so a change is either seen now or asks again.
     screen.memory->unseen.store(0, std::memory_order_seq_cst);
     std::uint32_t generation = screen.memory->generation.load(std::memory_order_seq_cst);
-    copy_picture(screen);
-    Size output;
-    SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
-    Rect shape = letterbox(output, screen.logical);
-    SDL_Rect target{shape.x, shape.y, shape.width, shape.height};
-    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(screen.renderer);
-    SDL_RenderCopy(screen.renderer, screen.texture, nullptr, &target);
-    SDL_RenderPresent(screen.renderer);
+    bool changed = generation != screen.shown_generation;
+    if (guest_on_view(screen)) {
+        std::optional<bool> new_frame = copy_guest(screen);
+        // A frame half written is taken at the next frame, not waited for.
+        if (!new_frame) {
+            screen.last_present_ms = screen::monotonic_ms();
+            return;
+        }
+        changed |= *new_frame;
+        show(screen, screen.guest.texture, guest_shape(screen));
+    } else {
+        copy_picture(screen);
+        show(screen, screen.texture, screen.logical);
+    }
     // Only a change of the picture counts against the frame: the first
     // drawing after the window opened, an exposure or a blink goes at once.
-    if (generation != screen.shown_generation) screen.last_present_ms = screen::monotonic_ms();
+    if (changed) screen.last_present_ms = screen::monotonic_ms();
     screen.shown_generation = generation;
     screen.needs_present = false;
 }

@@ -6,16 +6,31 @@
 
 #include <cstdint>
 
+#include "platform/display/guest_picture.h"
 #include "platform/display/screen_shared.h"
 #include "platform/display/text_font.h"
 #include "platform/screen/arguments.h"
 #include "platform/screen/geometry.h"
+#include "platform/screen/guest_scancodes.h"
 #include "platform/screen/key_translation.h"
 
 namespace screen_process {
 
 // User events the listener thread posts to the main thread.
 enum class Message { drawn = 1, end = 2 };
+
+// A DOS program's picture (guest_picture.h), mapped while its run lasts.
+struct GuestView {
+    std::uint32_t run = 0;            // Shared::guest_run followed
+    guest_picture* picture = nullptr; // the run's file, when it mapped
+    bool retry = false;               // a wake-up came: try a file that did not map again
+    SDL_Texture* texture = nullptr;   // the picture's size, made as it changes
+    Size size;                        // of the texture
+    bool shown = false;               // a frame of this run is in the texture
+    std::uint32_t shown_sequence = 0; // its sequence count and published number
+    std::uint32_t shown_published = 0;
+    HeldKeys held; // keys pressed into the ring and not let go
+};
 
 struct Screen {
     Arguments arguments;
@@ -42,6 +57,7 @@ struct Screen {
     std::int64_t end_at_ms = 0;
 
     KeyTranslator keys;
+    GuestView guest;
 };
 
 extern Screen current;

@@ -18,5 +18,7 @@ void remember_place(Screen& screen);
 // A window manager looks after the window (it draws frames, it makes a
 // window full screen); without one the window is moved and sized by hand.
 bool has_window_manager(SDL_Window* window);
+// The desktop's keyboard layout ("de"), on X11; empty elsewhere.
+std::string desktop_layout(SDL_Window* window);
 
 } // namespace screen_process

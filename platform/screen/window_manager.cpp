@@ -1,9 +1,14 @@
-// Whether a window manager runs: EWMH's check window on the root names a
-// window that names itself. Xlib stays in this file (its macros clash).
+// What the X desktop tells: whether a window manager runs (EWMH's check
+// window on the root names a window that names itself) and the keyboard
+// layout. Xlib stays in this file (its macros clash).
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <optional>
+#include <string>
+
+#include "platform/screen/desktop_layout.h"
 #include "platform/screen/window.h"
 
 namespace screen_process {
@@ -41,14 +46,40 @@ bool x11_has_window_manager(Display* display) {
     return running;
 }
 
+std::string x11_desktop_layout(Display* display) {
+    Atom names = XInternAtom(display, "_XKB_RULES_NAMES", True);
+    if (names == 0) return "";
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string layout;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), names, 0, 1024, False, XA_STRING,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_STRING && format == 8)
+        layout = first_layout({reinterpret_cast<const char*>(data), count});
+    if (data) XFree(data);
+    return layout;
+}
+
+std::optional<Display*> x11_display(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return info.info.x11.display;
+}
+
 } // namespace
 
 bool has_window_manager(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
     // Wayland's compositor and SDL's own kmsdrm full screen need no help.
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    return x11_has_window_manager(info.info.x11.display);
+    std::optional<Display*> display = x11_display(window);
+    return !display || x11_has_window_manager(*display);
+}
+
+std::string desktop_layout(SDL_Window* window) {
+    std::optional<Display*> display = x11_display(window);
+    return display ? x11_desktop_layout(*display) : "";
 }
 
 } // namespace screen_process

@@ -253,6 +253,13 @@ TEST_F(ScreenWindowTest, ClosingTheWindowMarksItClosedAndWakesTwice) {
     EXPECT_EQ(screen_test::next_message(program, 5s), -1) << "the socket stays open";
 }
 
+TEST_F(ScreenWindowTest, TheDesktopsFirstLayoutIsWrittenAtTheStart) {
+    desktop::output_of("setxkbmap -display " + display->name() + " -layout fr,us");
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    screen::Locked lock(session->memory());
+    EXPECT_STREQ(session->memory().window.desktop_layout, "fr");
+}
+
 TEST_F(ScreenWindowTest, EndsAtOnceWithTheSessionsFirstProcess) {
     ASSERT_NO_FATAL_FAILURE(start({}));
     session->end_watched();

@@ -30,6 +30,7 @@ class Session {
     // A program's connection; its first byte is left unread.
     int connect();
     screen::Shared& memory() { return screen::shared(); }
+    const std::filesystem::path& dir() const { return dir_; }
     // A change to what is on view, told to the screen over fd.
     void drawn(int fd);
     void end_watched(); // the session's first process ends

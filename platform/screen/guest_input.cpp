@@ -1,0 +1,102 @@
+// The window's keys and mouse while a DOS program's picture is on view: no
+// type-ahead buffer and no text, each press and release as the US key at
+// its place, the mouse in the picture's pixels.
+#include <optional>
+
+#include "platform/keys/window_keys.h"
+#include "platform/screen/guest_ring.h"
+#include "platform/screen/guest_view.h"
+
+namespace screen_process {
+
+namespace {
+
+Locks locks_now() {
+    SDL_Keymod mod = SDL_GetModState();
+    return {(mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0};
+}
+
+void send(Screen& screen, const std::optional<guest_event>& event) {
+    if (event && screen.guest.picture) push_guest_event(*screen.guest.picture, *event);
+}
+
+bool is_ours(const SDL_KeyboardEvent& key) {
+    return window_keys::press_from_sdl(key.keysym.sym, key.keysym.mod).action ==
+           window_keys::Action::toggle_fullscreen;
+}
+
+Rect picture_box(const Screen& screen) {
+    Size output;
+    SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
+    return letterbox(output, guest_shape(screen));
+}
+
+// A mouse event at a window's point; none over the bars.
+void send_mouse(Screen& screen, std::uint8_t type, std::uint8_t button, Point point) {
+    std::optional<Point> at = picture_point(picture_box(screen), screen.guest.size, point);
+    if (!at) return;
+    guest_event event{};
+    event.type = static_cast<std::uint8_t>(type);
+    event.button = button;
+    event.modifiers = screen.guest.held.modifiers(locks_now());
+    event.x = static_cast<std::uint16_t>(at->x);
+    event.y = static_cast<std::uint16_t>(at->y);
+    send(screen, event);
+}
+
+void send_button(Screen& screen, const SDL_MouseButtonEvent& click) {
+    std::uint8_t button = guest_button(click.button);
+    if (button == 0) return;
+    std::uint8_t type = click.type == SDL_MOUSEBUTTONDOWN ? GUEST_MOUSE_DOWN : GUEST_MOUSE_UP;
+    send_mouse(screen, type, button, {click.x, click.y});
+}
+
+// SDL 1.2 gives each step of the wheel as a click of button 4 (up) or 5.
+void send_wheel(Screen& screen, const SDL_MouseWheelEvent& wheel) {
+    int steps = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    if (steps == 0) return;
+    Point point;
+    SDL_GetMouseState(&point.x, &point.y);
+    std::uint8_t button = steps > 0 ? 4 : 5;
+    send_mouse(screen, GUEST_MOUSE_DOWN, button, point);
+    send_mouse(screen, GUEST_MOUSE_UP, button, point);
+}
+
+bool take_key(Screen& screen, const SDL_KeyboardEvent& key) {
+    if (key.type == SDL_KEYUP) {
+        send(screen, screen.guest.held.release(key.keysym.scancode, locks_now()));
+        return true;
+    }
+    if (is_ours(key)) return false;
+    // DOSBox repeats a held key itself.
+    if (!key.repeat) send(screen, screen.guest.held.press(key.keysym.scancode, locks_now()));
+    return true;
+}
+
+} // namespace
+
+bool guest_takes(Screen& screen, const SDL_Event& event) {
+    if (screen.closed || !guest_on_view(screen)) return false;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return take_key(screen, event.key);
+    case SDL_TEXTINPUT: return true;
+    case SDL_MOUSEMOTION:
+        send_mouse(screen, GUEST_MOUSE_MOTION, 0, {event.motion.x, event.motion.y});
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: send_button(screen, event.button); return true;
+    case SDL_MOUSEWHEEL: send_wheel(screen, event.wheel); return true;
+    default: return false;
+    }
+}
+
+void release_guest_keys(Screen& screen) {
+    for (const guest_event& event : screen.guest.held.release_all(locks_now())) send(screen, event);
+}
+
+void ask_guest_to_quit(Screen& screen) {
+    if (screen.guest.picture) __atomic_store_n(&screen.guest.picture->quit, 1u, __ATOMIC_RELEASE);
+}
+
+} // namespace screen_process

@@ -1,0 +1,33 @@
+// A DOS program's picture on the session's window: the guest picture file
+// of the run in Shared::guest_run, shown in place of the page or the cells
+// once a frame is published, with the window's keys and mouse going to it.
+#pragma once
+
+#include <optional>
+
+#include "platform/screen/screen_state.h"
+
+namespace screen_process {
+
+// Maps the run's file when guest_run names a new run, unmaps the last one
+// (letting go of its keys); a file that does not map leaves our picture.
+void follow_guest_run(Screen& screen);
+// A frame of the run's picture is published: it is what the window shows.
+bool guest_on_view(const Screen& screen);
+// The picture on view has a frame the window does not show yet.
+bool guest_pending(const Screen& screen);
+// Copies the picture into its texture: nothing when the copy was torn by a
+// frame being written, else whether the frame is a new one.
+std::optional<bool> copy_guest(Screen& screen);
+// The shape the picture is shown at: the session's 4:3, or its own.
+Size guest_shape(const Screen& screen);
+
+// Takes the window's input while the picture is on view; false for an
+// event that stays ours (Alt+Enter, the window's own events).
+bool guest_takes(Screen& screen, const SDL_Event& event);
+// A release into the ring for every key pressed into it and still held.
+void release_guest_keys(Screen& screen);
+// The window is closed: DOSBox is told to quit.
+void ask_guest_to_quit(Screen& screen);
+
+} // namespace screen_process
