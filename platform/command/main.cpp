@@ -3,6 +3,7 @@
 
 #include "platform/command/shell.h"
 #include "platform/dos_calls.h"
+#include "platform/link/keyboard.h"
 #include "platform/session/machine.h"
 
 namespace {
@@ -58,5 +59,6 @@ int main(int argc, char** argv) {
         run_line(shell, line);
     else
         interactive(shell);
-    dos::exit(shell.exit_status);
+    // A closed window ends the session cleanly, whatever the last program gave.
+    dos::exit(keyboard::window_closed() ? 0 : shell.exit_status);
 }

@@ -6,6 +6,7 @@
 #include "platform/keys/window_keys.h"
 #include "platform/screen/guest_ring.h"
 #include "platform/screen/guest_view.h"
+#include "platform/screen/window.h"
 
 namespace screen_process {
 
@@ -62,20 +63,32 @@ void send_wheel(Screen& screen, const SDL_MouseWheelEvent& wheel) {
     send_mouse(screen, GUEST_MOUSE_UP, button, point);
 }
 
+// The key's place: from its X event for the main block, else SDL2's.
+int place_of(Screen& screen, const SDL_KeyboardEvent& key) {
+    int place = screen.guest.next_key_place;
+    screen.guest.next_key_place = -1;
+    return place >= 0 ? place : key.keysym.scancode;
+}
+
 bool take_key(Screen& screen, const SDL_KeyboardEvent& key) {
+    int place = place_of(screen, key);
     if (key.type == SDL_KEYUP) {
-        send(screen, screen.guest.held.release(key.keysym.scancode, locks_now()));
+        send(screen, screen.guest.held.release(place, locks_now()));
         return true;
     }
     if (is_ours(key)) return false;
     // DOSBox repeats a held key itself.
-    if (!key.repeat) send(screen, screen.guest.held.press(key.keysym.scancode, locks_now()));
+    if (!key.repeat) send(screen, screen.guest.held.press(place, locks_now()));
     return true;
 }
 
 } // namespace
 
 bool guest_takes(Screen& screen, const SDL_Event& event) {
+    if (event.type == SDL_SYSWMEVENT) {
+        screen.guest.next_key_place = place_of_input_code(input_code_of(event.syswm.msg));
+        return true;
+    }
     if (screen.closed || !guest_on_view(screen)) return false;
     switch (event.type) {
     case SDL_KEYDOWN:

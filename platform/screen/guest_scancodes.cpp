@@ -202,4 +202,69 @@ std::uint16_t HeldKeys::modifiers(Locks locks) const {
     return bits;
 }
 
+namespace {
+
+// Linux input codes of the main block: the PC's scan codes of those keys.
+constexpr struct {
+    int code;
+    SDL_Scancode place;
+} main_block[] = {
+    {2, SDL_SCANCODE_1},
+    {3, SDL_SCANCODE_2},
+    {4, SDL_SCANCODE_3},
+    {5, SDL_SCANCODE_4},
+    {6, SDL_SCANCODE_5},
+    {7, SDL_SCANCODE_6},
+    {8, SDL_SCANCODE_7},
+    {9, SDL_SCANCODE_8},
+    {10, SDL_SCANCODE_9},
+    {11, SDL_SCANCODE_0},
+    {12, SDL_SCANCODE_MINUS},
+    {13, SDL_SCANCODE_EQUALS},
+    {16, SDL_SCANCODE_Q},
+    {17, SDL_SCANCODE_W},
+    {18, SDL_SCANCODE_E},
+    {19, SDL_SCANCODE_R},
+    {20, SDL_SCANCODE_T},
+    {21, SDL_SCANCODE_Y},
+    {22, SDL_SCANCODE_U},
+    {23, SDL_SCANCODE_I},
+    {24, SDL_SCANCODE_O},
+    {25, SDL_SCANCODE_P},
+    {26, SDL_SCANCODE_LEFTBRACKET},
+    {27, SDL_SCANCODE_RIGHTBRACKET},
+    {30, SDL_SCANCODE_A},
+    {31, SDL_SCANCODE_S},
+    {32, SDL_SCANCODE_D},
+    {33, SDL_SCANCODE_F},
+    {34, SDL_SCANCODE_G},
+    {35, SDL_SCANCODE_H},
+    {36, SDL_SCANCODE_J},
+    {37, SDL_SCANCODE_K},
+    {38, SDL_SCANCODE_L},
+    {39, SDL_SCANCODE_SEMICOLON},
+    {40, SDL_SCANCODE_APOSTROPHE},
+    {41, SDL_SCANCODE_GRAVE},
+    {43, SDL_SCANCODE_BACKSLASH},
+    {44, SDL_SCANCODE_Z},
+    {45, SDL_SCANCODE_X},
+    {46, SDL_SCANCODE_C},
+    {47, SDL_SCANCODE_V},
+    {48, SDL_SCANCODE_B},
+    {49, SDL_SCANCODE_N},
+    {50, SDL_SCANCODE_M},
+    {51, SDL_SCANCODE_COMMA},
+    {52, SDL_SCANCODE_PERIOD},
+    {53, SDL_SCANCODE_SLASH},
+    {86, SDL_SCANCODE_NONUSBACKSLASH},
+};
+
+} // namespace
+
+int place_of_input_code(int code) {
+    for (const auto& key : main_block)
+        if (key.code == code) return key.place;
+    return -1;
+}
+
 } // namespace screen_process

@@ -16,6 +16,11 @@ namespace screen_process {
 // The SDL 1.2 key (SDLKey) at the place of SDL2's scancode; 0 for none.
 std::uint16_t us_key_at(int scancode);
 
+// SDL2's scancode of a key of the main block by its place: the Linux input
+// code (an X keycode less 8). SDL2 names letter keys by the letter the
+// desktop's layout types, not by their place; -1 outside the block.
+int place_of_input_code(int code);
+
 // SDL 1.2's number of SDL2's mouse button; 0 for none.
 std::uint8_t guest_button(std::uint8_t sdl2_button);
 

@@ -30,6 +30,9 @@ struct GuestView {
     std::uint32_t shown_sequence = 0; // its sequence count and published number
     std::uint32_t shown_published = 0;
     HeldKeys held; // keys pressed into the ring and not let go
+    // The place of the key event that follows, from the X event before it
+    // (SDL2 names a letter key by the letter the layout types); -1 none.
+    int next_key_place = -1;
 };
 
 struct Screen {

@@ -48,6 +48,8 @@ bool create(Screen& screen, int scale) {
         SDL_CreateWindow("ROAMER", x, y, screen.logical.width * scale,
                          screen.logical.height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!screen.window) return false;
+    // The X key events tell a key's place, which DOSBox is sent.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
     if (!screen.renderer) return false;
     screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,

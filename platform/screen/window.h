@@ -20,5 +20,8 @@ void remember_place(Screen& screen);
 bool has_window_manager(SDL_Window* window);
 // The desktop's keyboard layout ("de"), on X11; empty elsewhere.
 std::string desktop_layout(SDL_Window* window);
+// The Linux input code of an X key event (its keycode less 8), the key's
+// place whatever the layout; -1 for any other message.
+int input_code_of(const SDL_SysWMmsg* message);
 
 } // namespace screen_process

@@ -82,4 +82,12 @@ std::string desktop_layout(SDL_Window* window) {
     return display ? x11_desktop_layout(*display) : "";
 }
 
+int input_code_of(const SDL_SysWMmsg* message) {
+    if (!message || message->subsystem != SDL_SYSWM_X11) return -1;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type != KeyPress && event.type != KeyRelease) return -1;
+    // X's keycodes are the kernel's input codes plus 8.
+    return static_cast<int>(event.xkey.keycode) - 8;
+}
+
 } // namespace screen_process

@@ -38,38 +38,6 @@ std::string file_text(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Screen pixels that differ from the picture shown letterboxed at full
-// screen: scaled alike in both directions to fit (square pixels: 640x350 on
-// 1024x768 is 1024x560 from row 104), black elsewhere. Nearest-pixel
-// scaling may round either way at a colour's edge, so inside the picture
-// only pixels whose source neighbourhood is one colour are compared.
-long letterbox_mismatches(const scenario::Snap& screen, const scenario::Snap& picture) {
-    if (screen.width == 0) return -1;
-    bool wide = screen.width * picture.height <= screen.height * picture.width;
-    int width = wide ? screen.width : screen.height * picture.width / picture.height;
-    int height = wide ? screen.width * picture.height / picture.width : screen.height;
-    int left = (screen.width - width) / 2, top = (screen.height - height) / 2;
-    auto uniform = [&](int sx, int sy) {
-        for (int y = std::max(sy - 1, 0); y <= std::min(sy + 1, picture.height - 1); ++y)
-            for (int x = std::max(sx - 1, 0); x <= std::min(sx + 1, picture.width - 1); ++x)
-                if (picture.at(x, y) != picture.at(sx, sy)) return false;
-        return true;
-    };
-    long wrong = 0;
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) {
-            std::uint32_t shown = screen.palette[screen.at(x, y)];
-            bool inside = x >= left && x < left + width && y >= top && y < top + height;
-            if (!inside) {
-                wrong += shown != 0;
-                continue;
-            }
-            int sx = (x - left) * picture.width / width, sy = (y - top) * picture.height / height;
-            if (uniform(sx, sy)) wrong += shown != picture.palette.at(picture.at(sx, sy));
-        }
-    return wrong;
-}
-
 class SessionWindow : public ::testing::TestWithParam<Manager> {
   protected:
     void SetUp() override {
@@ -291,10 +259,10 @@ TEST_P(SessionWindow, AltEnterFillsTheScreenLetterboxedAndBringsTheWindowBack) {
 
     desktop::type_keys(*display, window, "alt+Return");
     auto deadline = std::chrono::steady_clock::now() + 30s;
-    long wrong = letterbox_mismatches(desktop::grab(*display, "root"), browser);
+    long wrong = desktop::letterbox_mismatches(desktop::grab(*display, "root"), browser);
     while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(100ms);
-        wrong = letterbox_mismatches(desktop::grab(*display, "root"), browser);
+        wrong = desktop::letterbox_mismatches(desktop::grab(*display, "root"), browser);
     }
     EXPECT_EQ(wrong, 0) << "screen pixels that differ from the letterboxed picture";
 

@@ -71,6 +71,13 @@ long mismatches(const VirtualDisplay& display, unsigned long window, const scena
 // Waits for the window to show the snap; the last count of mismatches.
 long shown_within(const VirtualDisplay& display, unsigned long window, const scenario::Snap& snap,
                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+// Pixels of a grab that differ from the picture letterboxed in it (the
+// picture scaled to fit at its own shape, black bars); -1 for no grab.
+long letterbox_mismatches(const scenario::Snap& grabbed, const scenario::Snap& picture);
+// Waits for the window ("root" for the screen) to show the picture so.
+long letterboxed_within(const VirtualDisplay& display, const std::string& window,
+                        const scenario::Snap& picture,
+                        std::chrono::milliseconds limit = std::chrono::seconds(30));
 // xdotool key names ("Down F5 Next"), typed into the focused window.
 void type_keys(const VirtualDisplay& display, unsigned long window, const std::string& keys);
 std::string geometry(const VirtualDisplay& display, unsigned long window);

@@ -1,0 +1,191 @@
+// A DOS program in the session's one window under a virtual X server, with
+// and without a window manager, on the machine file a user would write (no
+// dos_emulator: DOSBox from the PATH): it shows in our window and nowhere
+// else, takes the keys typed into it, leaves its lines behind, fills the
+// screen letterboxed at Alt+Enter, follows the desktop's layout, and a
+// close of the window ends everything.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "tests/support/scenario.h"
+#include "tests/support/scenario_desktop.h"
+#include "tests/support/scenario_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+enum class Manager { none, openbox };
+
+// Processes whose environment names this machine file: the session's.
+int processes_of(const fs::path& machine_file) {
+    int found = 0;
+    std::string wanted = "ROAMER_MACHINE=" + machine_file.string();
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (text.find(wanted + '\0') != std::string::npos) ++found;
+    }
+    return found;
+}
+
+class DosWindow : public ::testing::TestWithParam<Manager> {
+  protected:
+    void SetUp() override {
+        if (std::string tool = desktop::missing_tool({"openbox", "setxkbmap", "dosbox"});
+            !tool.empty())
+            GTEST_SKIP() << tool << " is not installed";
+        display = std::make_unique<desktop::VirtualDisplay>();
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        if (GetParam() == Manager::openbox) {
+            manager = std::make_unique<desktop::WindowManager>(*display);
+            ASSERT_TRUE(manager->managing()) << "openbox did not take over the display";
+        }
+        fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / "TEXTKEYS.COM", c / "TEXTKEYS.COM");
+    }
+    void TearDown() override { desktop::stop(pid); }
+
+    // The same keys headless, for the pictures to wait for.
+    void snap_headless(const std::string& keys) {
+        machine.set("programs", "dos_emulator = dosbox");
+        machine.keys(keys);
+        scenario::Result headless = machine.run("COMMAND.COM", {});
+        ASSERT_EQ(headless.exit_code, 0) << headless.err;
+    }
+
+    void start() {
+        file = machine.write("window.ini", "[drives]\nC = " + c.string() +
+                                               "\n[environment]\nCOMSPEC = C:\\COMMAND.COM\n"
+                                               "PATH = C:\\;C:\\ROAMER\nPROMPT = $P$G\n"
+                                               "[video]\nbackend = window\nscale = 1\n"
+                                               "aspect = square\n");
+        pid = desktop::start_in_window(*display, file, "COMMAND.COM", {}, c);
+        window = desktop::find_window(*display, pid);
+    }
+
+    void type_text(const std::string& text) {
+        desktop::xdotool(*display, "windowfocus --sync " + std::to_string(window) +
+                                       " type --delay 50 '" + text + "'");
+    }
+
+    void expect_shown(const std::string& snap) {
+        EXPECT_EQ(desktop::shown_within(*display, window, machine.snap(snap)), 0)
+            << "pixels of the window that differ from " << snap;
+    }
+
+    void expect_guest_shown(const std::string& snap) {
+        EXPECT_EQ(desktop::letterboxed_within(*display, std::to_string(window), machine.snap(snap)),
+                  0)
+            << "pixels of the window that differ from " << snap << " letterboxed";
+    }
+
+    scenario::Machine machine;
+    const fs::path c = machine.drive('C');
+    fs::path file;
+    std::unique_ptr<desktop::VirtualDisplay> display;
+    std::unique_ptr<desktop::WindowManager> manager;
+    pid_t pid = -1;
+    unsigned long window = 0;
+};
+
+// The program's picture in our window while it waits (DOSBox maps no window
+// of its own), the window's keys in it, its lines in our cells after it,
+// and COMMAND.COM going on below them.
+TEST_P(DosWindow, ItShowsInTheOneWindowTakesItsKeysAndLeavesItsLines) {
+    snap_headless("\"textkeys\" Enter wait 700 snap guest.png a F1 Down Esc insert C "
+                  "snap after.png \"exit\" Enter");
+    start();
+    ASSERT_NE(window, 0u);
+    type_text("textkeys");
+    desktop::type_keys(*display, window, "Return");
+    expect_guest_shown("guest.png");
+    EXPECT_EQ(desktop::xdotool(*display, "search --onlyvisible --class dosbox"), "");
+    EXPECT_EQ(desktop::xdotool(*display, "search --onlyvisible --name DOSBox"), "");
+    desktop::type_keys(*display, window, "a F1 Down Escape");
+    expect_shown("after.png");
+    std::string text = text_snap::screen(machine.snap("after.png"));
+    EXPECT_NE(text.find("FIRST LINE\nRED ON BLUE\nK 61 1E\nK 00 3B\nK 00 50\nK 1B 01\n"),
+              std::string::npos)
+        << text;
+    type_text("exit");
+    desktop::type_keys(*display, window, "Return");
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+}
+
+TEST_P(DosWindow, AltEnterShowsItsPictureLetterboxedOnTheScreen) {
+    snap_headless("\"textkeys\" Enter wait 700 snap guest.png Esc insert C \"exit\" Enter");
+    start();
+    ASSERT_NE(window, 0u);
+    type_text("textkeys");
+    desktop::type_keys(*display, window, "Return");
+    expect_guest_shown("guest.png");
+    desktop::type_keys(*display, window, "alt+Return");
+    EXPECT_EQ(desktop::letterboxed_within(*display, "root", machine.snap("guest.png")), 0)
+        << "screen pixels that differ from the letterboxed picture";
+    desktop::type_keys(*display, window, "Escape");
+    type_text("exit");
+    desktop::type_keys(*display, window, "Return");
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+}
+
+// On a German layout y and z swap places. DOSBox is sent the keys' places
+// (the US z and y keys) and its German layout, taken from the desktop's,
+// makes a y and a z of them again, giving the scan codes of the keys so
+// labelled too: 79h at 15h, 7Ah at 2Ch, as DOS's KEYB GR does. Without the
+// desktop's layout the two would come out swapped.
+TEST_P(DosWindow, ItTypesWithTheDesktopsLayout) {
+    std::string layout =
+        desktop::output_of("setxkbmap -display " + display->name() + " de && setxkbmap -display " +
+                           display->name() + " -query");
+    ASSERT_NE(layout.find("layout:     de"), std::string::npos) << layout;
+    snap_headless("snap prompt.png \"exit\" Enter");
+    start();
+    ASSERT_NE(window, 0u);
+    expect_shown("prompt.png");
+    type_text("textkeys");
+    desktop::type_keys(*display, window, "Return");
+    std::this_thread::sleep_for(100ms);
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::string text;
+    while (text.find("K 1B 01") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        // Typed until the program has it: its picture may not be up yet.
+        desktop::type_keys(*display, window, "y z");
+        std::this_thread::sleep_for(500ms);
+        desktop::type_keys(*display, window, "Escape");
+        std::this_thread::sleep_for(500ms);
+        text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
+    }
+    EXPECT_NE(text.find("K 79 15\nK 7A 2C\nK 1B 01"), std::string::npos) << text;
+}
+
+// Closed while the program waits for a key: DOSBox is asked to quit, the
+// session ends with 0 and nothing of it is left running.
+TEST_P(DosWindow, ClosingTheWindowWhileItWaitsEndsEverything) {
+    snap_headless("\"textkeys\" Enter wait 700 snap guest.png Esc insert C \"exit\" Enter");
+    start();
+    ASSERT_NE(window, 0u);
+    type_text("textkeys");
+    desktop::type_keys(*display, window, "Return");
+    expect_guest_shown("guest.png");
+    ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (processes_of(file) > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(processes_of(file), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DosWindow, ::testing::Values(Manager::none, Manager::openbox),
+                         [](const ::testing::TestParamInfo<Manager>& info) {
+                             return info.param == Manager::none ? "NoManager" : "Openbox";
+                         });
+
+} // namespace
