@@ -1,8 +1,12 @@
 // The roamer command: setting up drive C: on first use, keeping the user's
 // files on later starts, refreshing changed programs, and its one-line
 // errors. It runs headless here, on the scenario's own machine file.
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 #include "tests/scenario/browser_scenario.h"
@@ -87,6 +91,81 @@ TEST(RoamerCommand, FirstRunCopiesTheProgramsInstallsAndStartsInOneSession) {
     std::size_t started = trace.find("spawnv C:\\ROAMER\\brixolan.exe");
     EXPECT_NE(installed, std::string::npos) << trace;
     EXPECT_GT(started, installed) << trace;
+}
+
+// A disk of the given size in folder: a tmpfs mounted there, else (where
+// mounting is not allowed) a limit on the size of every file the runs
+// write, which fails their writes as a full disk does.
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& folder, rlim_t bytes) : folder_(folder) {
+        std::string size = "size=" + std::to_string(bytes);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+        if (mounted_) return;
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = {bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        saved_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+            return;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_signal_);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+  private:
+    fs::path folder_;
+    bool mounted_ = false;
+    rlimit saved_{};
+    void (*saved_signal_)(int) = SIG_DFL;
+};
+
+// First use with too little room for the programs: a one-line error, and
+// every file left in C: is whole (no temporary copy, no cut program).
+TEST(RoamerCommand, AFullDiskOnFirstUseLeavesNothingHalfWritten) {
+    const auto size_of = [](const char* program) {
+        return fs::file_size(fs::path(ROAMER_DIR) / program);
+    };
+    struct Row {
+        const char* what;
+        rlim_t bytes;
+    } rows[] = {
+        {"no room for COMMAND.COM", 1 << 20},
+        // COMMAND.COM fits, ROAMERC.EXE does not.
+        {"no room for ROAMERC.EXE",
+         static_cast<rlim_t>(size_of("COMMAND.COM") + size_of("ROAMERC.EXE") / 2)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scenario::Machine m;
+        fs::path c = m.drive('c');
+        m.keys("Esc y");
+        std::map<std::string, std::string> left;
+        scenario::Result r;
+        {
+            SmallDisk disk(c, row.bytes);
+            r = roamer(m);
+            left = files_under(c);
+        }
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(one_line(r.err, "cannot copy")) << r.err;
+        EXPECT_TRUE(r.err.ends_with(": No space left on device\n") ||
+                    r.err.ends_with(": File too large\n"))
+            << r.err;
+        for (const auto& [name, bytes] : left) {
+            if (name.ends_with(".roamer-new")) {
+                ADD_FAILURE() << name << " stayed";
+                continue;
+            }
+            fs::path built = fs::path(ROAMER_DIR) / fs::path(name).filename();
+            EXPECT_TRUE(bytes == scenario::Machine::read(built)) << name << " is cut";
+        }
+    }
 }
 
 TEST(RoamerCommand, LaterStartsKeepTheUsersSettingsLauncherAndFiles) {
