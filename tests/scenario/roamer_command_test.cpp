@@ -91,6 +91,9 @@ TEST(RoamerCommand, FirstRunCopiesTheProgramsInstallsAndStartsInOneSession) {
     std::size_t started = trace.find("spawnv C:\\ROAMER\\brixolan.exe");
     EXPECT_NE(installed, std::string::npos) << trace;
     EXPECT_GT(started, installed) << trace;
+    // The first start's own batch stays till the next; its helpers do not.
+    for (const char* helper : {"FIRSTRUN.CD", "FIRSTRUN.DIR", "FIRSTCD.BAT"})
+        EXPECT_FALSE(fs::exists(c / "ROAMER" / helper)) << helper;
 }
 
 // A disk of the given size in folder: a tmpfs mounted there, else (where
@@ -278,11 +281,69 @@ TEST(RoamerCommand, AMovedTreeWithoutItsProgramsSaysWhichIsMissing) {
     EXPECT_FALSE(fs::exists(m.drive('c') / "ROAMER")) << "set up C: without its programs";
 }
 
+// Where ROAMER starts: the DOS directory of FOLDER, else of the folder
+// roamer was started in when a drive holds it, else C:\; on the first start
+// (which installs on C:) as on later ones. A FOLDER that is on no drive or
+// no folder is a one-line error.
+TEST(RoamerCommand, StartsWhereTheUserIs) {
+    struct Row {
+        const char* what;
+        const char* cwd;               // below the scenario's root
+        std::vector<std::string> args; // "@" stands for the scenario's root
+        const char* start;             // the directory ROAMER shows, or ""
+        const char* fault;             // the error's text otherwise
+    } rows[] = {
+        {"in a folder of D:", "d/GAMES", {}, "D:\\GAMES", ""},
+        {"in a folder of C:", "c/GAMES", {}, "C:\\GAMES", ""},
+        {"outside every drive", "elsewhere", {}, "C:\\", ""},
+        {"FOLDER on D:", "elsewhere", {"@/d/GAMES"}, "D:\\GAMES", ""},
+        {"FOLDER relative", "d", {"GAMES"}, "D:\\GAMES", ""},
+        {"FOLDER outside every drive",
+         "d/GAMES",
+         {"@/elsewhere"},
+         "",
+         "is on none of the machine's drives"},
+        {"FOLDER a file", "elsewhere", {"@/elsewhere/file"}, "", "is not a folder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scenario::Machine m;
+        m.map_drive('D');
+        fs::create_directories(m.drive('d') / "GAMES");
+        fs::create_directories(m.drive('c') / "GAMES");
+        m.write(m.root() / "elsewhere" / "file", "text");
+        std::vector<std::string> args;
+        for (std::string arg : row.args)
+            args.push_back(arg.starts_with("@") ? m.root().string() + arg.substr(1) : arg);
+        for (const char* start : {"first", "later"}) {
+            SCOPED_TRACE(start);
+            m.keys("snap start.png Esc y");
+            fs::remove(m.root() / "snaps" / "start.png");
+            std::vector<std::string> words = {"sh", "-c", "cd \"$0\" && exec \"$@\"",
+                                              (m.root() / row.cwd).string(),
+                                              (build_dir / "roamer").string()};
+            words.insert(words.end(), args.begin(), args.end());
+            scenario::Result r = m.run("/usr/bin/env", words);
+            if (*row.fault) {
+                EXPECT_EQ(r.exit_code, 1);
+                EXPECT_TRUE(one_line(r.err, row.fault)) << r.err;
+                continue;
+            }
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            // The directory is centred on row 1 in the install's colours.
+            std::string shown = row.start;
+            EXPECT_EQ(text_at(m.snap("start.png"), 320 - 4 * static_cast<int>(shown.size()), 8,
+                              shown, 10, 8),
+                      "");
+        }
+    }
+}
+
 TEST(RoamerCommand, HelpAndVersion) {
     scenario::Machine m;
     scenario::Result help = roamer(m, {"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: roamer [--machine FILE]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: roamer [--machine FILE] [FOLDER]\n")) << help.out;
     scenario::Result version = roamer(m, {"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, "roamer " ROAMER_VERSION "\n");
