@@ -18,5 +18,8 @@ void remember_place(Screen& screen);
 // A window manager looks after the window (it draws frames, it makes a
 // window full screen); without one the window is moved and sized by hand.
 bool has_window_manager(SDL_Window* window);
+// Asks the window manager to put the window's client area, not its frame,
+// at the place it is created at (before it is shown).
+void place_client_area(SDL_Window* window);
 
 } // namespace screen_process

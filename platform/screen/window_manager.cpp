@@ -1,8 +1,10 @@
 // Whether a window manager runs: EWMH's check window on the root names a
-// window that names itself. Xlib stays in this file (its macros clash).
+// window that names itself; where it puts a placed window. Xlib stays in
+// this file (its macros clash).
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "platform/screen/window.h"
 
@@ -49,6 +51,25 @@ bool has_window_manager(SDL_Window* window) {
     // Wayland's compositor and SDL's own kmsdrm full screen need no help.
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
     return x11_has_window_manager(info.info.x11.display);
+}
+
+// A window manager puts a new window's frame at the place asked for (the
+// north-west gravity SDL leaves), so a window opened at the client-area
+// place the last one had would come back lower by its title bar. Static
+// gravity asks for the client area to stand there.
+void place_client_area(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    XGetWMNormalHints(display, info.info.x11.window, hints, &supplied);
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, info.info.x11.window, hints);
+    XFree(hints);
 }
 
 } // namespace screen_process
