@@ -146,6 +146,24 @@ TEST(HostTerminalRelay, AFullScreenProgramLeavesThePromptAsItWas) {
     EXPECT_EQ(cells.cursor_column, 7);
 }
 
+// libvterm 0.1 writes over its own state at a control sequence's 16th
+// separator (and crashes when freed): such output, split anywhere, leaves
+// the emulator whole and what follows it where it belongs.
+TEST(HostTerminalRelay, AControlSequenceWithTooManyArgumentsIsHarmless) {
+    const std::string separators(40, ';');
+    const std::vector<std::string> outputs[] = {
+        {"\x1b[" + separators + "m", "ok\x1b[2;3HX"},
+        {"\x1b[", separators.substr(0, 10), separators.substr(10) + ":::H", "ok\x1b[2;3HX"},
+    };
+    for (const auto& pieces : outputs) {
+        screen::TextScreen cells = cells_after(pieces);
+        EXPECT_EQ(row_text(cells, 0, 0, 2), "ok");
+        EXPECT_EQ(row_text(cells, 1, 2, 1), "X");
+        EXPECT_EQ(cells.cursor_row, 1);
+        EXPECT_EQ(cells.cursor_column, 3);
+    }
+}
+
 TEST(HostTerminalRelay, QueriesAreAnswered) {
     auto relay = host_terminal::make_relay(blank_screen());
     host_terminal::feed(*relay, "\x1b[3;5H\x1b[6n");

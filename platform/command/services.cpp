@@ -19,10 +19,12 @@ namespace {
 using namespace dos_values;
 
 void console_write(std::string_view text) {
-    // The console takes C strings: a NUL byte ends one piece.
+    // printf takes C strings: the text goes in pieces between NUL bytes, and
+    // each NUL as a character of its own, a blank cell like every glyph 0.
     while (!text.empty()) {
         std::size_t piece = std::min(text.find('\0'), text.size());
         if (piece > 0) dos::printf("%.*s", static_cast<int>(piece), text.data());
+        if (piece < text.size()) dos::printf("%c", 0);
         text.remove_prefix(std::min(piece + 1, text.size()));
     }
 }

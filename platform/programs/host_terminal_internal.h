@@ -17,6 +17,9 @@ struct Relay {
     VTermScreen* screen = nullptr;
     std::string sent; // bytes the terminal sends back: keys, replies to queries
     std::unordered_map<std::uint32_t, std::uint8_t> glyphs; // code point -> code page 437
+    // Where the output stands in an escape sequence, across pieces: 0 in
+    // text, 1 after ESC, 2 + the separators seen in a control sequence.
+    int sequence = 0;
 };
 
 // One pseudo-terminal; the parent keeps the slave open too, so reading the

@@ -111,6 +111,38 @@ std::uint8_t attribute_of(const Relay& relay, const VTermScreenCell& cell) {
                                      (cell.attrs.blink ? 0x80 : 0));
 }
 
+// libvterm 0.1 keeps 16 arguments of a control sequence and writes past
+// them, over its own state, at the 16th separator (';' or ':'): separators
+// beyond 15 are dropped. Anything that is not a final byte stays in the
+// sequence, so no sequence libvterm is still reading is taken for text.
+constexpr int max_separators = 15;
+
+std::string without_extra_separators(int& sequence, std::string_view bytes) {
+    constexpr int in_text = 0, after_escape = 1, in_control = 2;
+    std::string kept;
+    kept.reserve(bytes.size());
+    for (char byte : bytes) {
+        auto code = static_cast<unsigned char>(byte);
+        if (code == 0x1b) {
+            sequence = after_escape;
+        } else if (sequence == after_escape) {
+            if (code == '[')
+                sequence = in_control;
+            else if (code >= 0x30)
+                sequence = in_text;
+        } else if (sequence >= in_control) {
+            if (code == ';' || code == ':') {
+                if (sequence - in_control == max_separators) continue;
+                ++sequence;
+            } else if (code >= 0x40 && code <= 0x7E) {
+                sequence = in_text;
+            }
+        }
+        kept += byte;
+    }
+    return kept;
+}
+
 } // namespace
 
 std::unique_ptr<Relay, void (*)(Relay*)> make_relay(const screen::TextScreen& seed) {
@@ -128,7 +160,12 @@ std::unique_ptr<Relay, void (*)(Relay*)> make_relay(const screen::TextScreen& se
 }
 
 void feed(Relay& relay, std::string_view bytes) {
-    vterm_input_write(relay.terminal, bytes.data(), bytes.size());
+    if (relay.sequence == 0 && bytes.find('\x1b') == std::string_view::npos) {
+        vterm_input_write(relay.terminal, bytes.data(), bytes.size());
+        return;
+    }
+    std::string kept = without_extra_separators(relay.sequence, bytes);
+    vterm_input_write(relay.terminal, kept.data(), kept.size());
 }
 
 void copy_cells(Relay& relay, screen::TextScreen& out) {

@@ -130,6 +130,7 @@ bool open_window(Screen& screen, std::string& failure) {
         return false;
     }
     screen.windowed = window_rect(screen.window);
+    if (screen.arguments.placed) place_client_area(screen.window);
     SDL_ShowWindow(screen.window);
     fit_with_frame(screen);
     screen.windowed = window_rect(screen.window);

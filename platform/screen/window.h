@@ -23,5 +23,8 @@ std::string desktop_layout(SDL_Window* window);
 // The Linux input code of an X key event (its keycode less 8), the key's
 // place whatever the layout; -1 for any other message.
 int input_code_of(const SDL_SysWMmsg* message);
+// Asks the window manager to put the window's client area, not its frame,
+// at the place it is created at (before it is shown).
+void place_client_area(SDL_Window* window);
 
 } // namespace screen_process

@@ -1,9 +1,11 @@
 // What the X desktop tells: whether a window manager runs (EWMH's check
-// window on the root names a window that names itself) and the keyboard
-// layout. Xlib stays in this file (its macros clash).
+// window on the root names a window that names itself), where it puts a
+// placed window, the keyboard layout and a key's place. Xlib stays in this
+// file (its macros clash).
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <optional>
 #include <string>
@@ -88,6 +90,25 @@ int input_code_of(const SDL_SysWMmsg* message) {
     if (event.type != KeyPress && event.type != KeyRelease) return -1;
     // X's keycodes are the kernel's input codes plus 8.
     return static_cast<int>(event.xkey.keycode) - 8;
+}
+
+// A window manager puts a new window's frame at the place asked for (the
+// north-west gravity SDL leaves), so a window opened at the client-area
+// place the last one had would come back lower by its title bar. Static
+// gravity asks for the client area to stand there.
+void place_client_area(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    XGetWMNormalHints(display, info.info.x11.window, hints, &supplied);
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, info.info.x11.window, hints);
+    XFree(hints);
 }
 
 } // namespace screen_process

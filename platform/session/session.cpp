@@ -37,11 +37,6 @@ bool session_owned = false;       // this process made it and removes it
 int lock_descriptor = -1;         // the machine lock
 int session_lock_descriptor = -1; // the session folder's lock, held shared
 
-const char* env_or(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
-
 std::string state_path() {
     return session_directory + "/state";
 }
@@ -103,7 +98,13 @@ bool join_session(const char* dir) {
 
 void start_session() {
     std::string lock_dir = take_machine_lock();
-    std::string base = env_or("XDG_RUNTIME_DIR", env_or("TMPDIR", "/tmp"));
+    std::string passed_over;
+    std::string base = session_base(passed_over);
+    if (!passed_over.empty())
+        std::fprintf(stderr,
+                     "The runtime folder %s is not this user's private folder: the session "
+                     "folder goes in %s\n",
+                     passed_over.c_str(), base.c_str());
     session_directory = make_session_folder(base, lock_dir, session_lock_descriptor);
     if (session_directory.empty()) refuse_start("Cannot make a session directory in " + base);
     session_owned = true;

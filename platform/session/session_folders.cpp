@@ -158,6 +158,18 @@ bool joinable_session(const char* dir) {
            ::access((std::string(dir) + "/state").c_str(), R_OK) == 0;
 }
 
+std::string session_base(std::string& passed_over) {
+    passed_over.clear();
+    std::string temp = env_or("TMPDIR", "/tmp");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return temp;
+    // After su without -, it may be missing, a file, or another user's: a
+    // folder someone else can rename would let them swap the session's.
+    if (owned_folder(runtime)) return runtime;
+    passed_over = runtime;
+    return temp;
+}
+
 std::string make_session_folder(const std::string& base, const std::string& lock_dir, int& lock) {
     int sweep_lock = take_sweep_lock(lock_dir);
     if (sweep_lock < 0) return "";

@@ -12,6 +12,11 @@ bool private_directory(const std::string& path);
 // ROAMER_SESSION names a session to join: a private folder with a state file.
 bool joinable_session(const char* dir);
 
+// Where session folders are made: the runtime directory when it is this
+// user's own folder that no one else may write, else the temporary
+// directory. passed_over is the runtime directory when it was set but not
+// taken, else empty.
+std::string session_base(std::string& passed_over);
 // Removes this user's dead session folders in base and makes a new one
 // there, its lock held shared (the descriptor in lock). Both happen under
 // the user's sweep lock in lock_dir, so no sweep meets a folder whose lock

@@ -1,8 +1,12 @@
 // The roamer command: setting up drive C: on first use, keeping the user's
 // files on later starts, refreshing changed programs, and its one-line
 // errors. It runs headless here, on the scenario's own machine file.
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 #include "tests/scenario/browser_scenario.h"
@@ -87,6 +91,84 @@ TEST(RoamerCommand, FirstRunCopiesTheProgramsInstallsAndStartsInOneSession) {
     std::size_t started = trace.find("spawnv C:\\ROAMER\\brixolan.exe");
     EXPECT_NE(installed, std::string::npos) << trace;
     EXPECT_GT(started, installed) << trace;
+    // The first start's own batch stays till the next; its helpers do not.
+    for (const char* helper : {"FIRSTRUN.CD", "FIRSTRUN.DIR", "FIRSTCD.BAT"})
+        EXPECT_FALSE(fs::exists(c / "ROAMER" / helper)) << helper;
+}
+
+// A disk of the given size in folder: a tmpfs mounted there, else (where
+// mounting is not allowed) a limit on the size of every file the runs
+// write, which fails their writes as a full disk does.
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& folder, rlim_t bytes) : folder_(folder) {
+        std::string size = "size=" + std::to_string(bytes);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+        if (mounted_) return;
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = {bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        saved_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+            return;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_signal_);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+  private:
+    fs::path folder_;
+    bool mounted_ = false;
+    rlimit saved_{};
+    void (*saved_signal_)(int) = SIG_DFL;
+};
+
+// First use with too little room for the programs: a one-line error, and
+// every file left in C: is whole (no temporary copy, no cut program).
+TEST(RoamerCommand, AFullDiskOnFirstUseLeavesNothingHalfWritten) {
+    const auto size_of = [](const char* program) {
+        return fs::file_size(fs::path(ROAMER_DIR) / program);
+    };
+    struct Row {
+        const char* what;
+        rlim_t bytes;
+    } rows[] = {
+        {"no room for COMMAND.COM", 1 << 20},
+        // COMMAND.COM fits, ROAMERC.EXE does not.
+        {"no room for ROAMERC.EXE",
+         static_cast<rlim_t>(size_of("COMMAND.COM") + size_of("ROAMERC.EXE") / 2)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scenario::Machine m;
+        fs::path c = m.drive('c');
+        m.keys("Esc y");
+        std::map<std::string, std::string> left;
+        scenario::Result r;
+        {
+            SmallDisk disk(c, row.bytes);
+            r = roamer(m);
+            left = files_under(c);
+        }
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(one_line(r.err, "cannot copy")) << r.err;
+        EXPECT_TRUE(r.err.ends_with(": No space left on device\n") ||
+                    r.err.ends_with(": File too large\n"))
+            << r.err;
+        for (const auto& [name, bytes] : left) {
+            if (name.ends_with(".roamer-new")) {
+                ADD_FAILURE() << name << " stayed";
+                continue;
+            }
+            fs::path built = fs::path(ROAMER_DIR) / fs::path(name).filename();
+            EXPECT_TRUE(bytes == scenario::Machine::read(built)) << name << " is cut";
+        }
+    }
 }
 
 TEST(RoamerCommand, LaterStartsKeepTheUsersSettingsLauncherAndFiles) {
@@ -199,11 +281,69 @@ TEST(RoamerCommand, AMovedTreeWithoutItsProgramsSaysWhichIsMissing) {
     EXPECT_FALSE(fs::exists(m.drive('c') / "ROAMER")) << "set up C: without its programs";
 }
 
+// Where ROAMER starts: the DOS directory of FOLDER, else of the folder
+// roamer was started in when a drive holds it, else C:\; on the first start
+// (which installs on C:) as on later ones. A FOLDER that is on no drive or
+// no folder is a one-line error.
+TEST(RoamerCommand, StartsWhereTheUserIs) {
+    struct Row {
+        const char* what;
+        const char* cwd;               // below the scenario's root
+        std::vector<std::string> args; // "@" stands for the scenario's root
+        const char* start;             // the directory ROAMER shows, or ""
+        const char* fault;             // the error's text otherwise
+    } rows[] = {
+        {"in a folder of D:", "d/GAMES", {}, "D:\\GAMES", ""},
+        {"in a folder of C:", "c/GAMES", {}, "C:\\GAMES", ""},
+        {"outside every drive", "elsewhere", {}, "C:\\", ""},
+        {"FOLDER on D:", "elsewhere", {"@/d/GAMES"}, "D:\\GAMES", ""},
+        {"FOLDER relative", "d", {"GAMES"}, "D:\\GAMES", ""},
+        {"FOLDER outside every drive",
+         "d/GAMES",
+         {"@/elsewhere"},
+         "",
+         "is on none of the machine's drives"},
+        {"FOLDER a file", "elsewhere", {"@/elsewhere/file"}, "", "is not a folder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scenario::Machine m;
+        m.map_drive('D');
+        fs::create_directories(m.drive('d') / "GAMES");
+        fs::create_directories(m.drive('c') / "GAMES");
+        m.write(m.root() / "elsewhere" / "file", "text");
+        std::vector<std::string> args;
+        for (std::string arg : row.args)
+            args.push_back(arg.starts_with("@") ? m.root().string() + arg.substr(1) : arg);
+        for (const char* start : {"first", "later"}) {
+            SCOPED_TRACE(start);
+            m.keys("snap start.png Esc y");
+            fs::remove(m.root() / "snaps" / "start.png");
+            std::vector<std::string> words = {"sh", "-c", "cd \"$0\" && exec \"$@\"",
+                                              (m.root() / row.cwd).string(),
+                                              (build_dir / "roamer").string()};
+            words.insert(words.end(), args.begin(), args.end());
+            scenario::Result r = m.run("/usr/bin/env", words);
+            if (*row.fault) {
+                EXPECT_EQ(r.exit_code, 1);
+                EXPECT_TRUE(one_line(r.err, row.fault)) << r.err;
+                continue;
+            }
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            // The directory is centred on row 1 in the install's colours.
+            std::string shown = row.start;
+            EXPECT_EQ(text_at(m.snap("start.png"), 320 - 4 * static_cast<int>(shown.size()), 8,
+                              shown, 10, 8),
+                      "");
+        }
+    }
+}
+
 TEST(RoamerCommand, HelpAndVersion) {
     scenario::Machine m;
     scenario::Result help = roamer(m, {"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: roamer [--machine FILE]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: roamer [--machine FILE] [FOLDER]\n")) << help.out;
     scenario::Result version = roamer(m, {"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, "roamer " ROAMER_VERSION "\n");

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "tests/scenario/browser_scenario.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -109,6 +110,102 @@ TEST(SessionLockFolder, ASessionStartsWhereverTheUsualFolderFails) {
         EXPECT_EQ(r.out, "started\n");
         ::close(held);
     }
+}
+
+// Where a session's folder went: a host program of the session prints it.
+constexpr char where_script[] = "#!/bin/sh\necho \"$ROAMER_SESSION\"\n";
+
+struct RuntimeRow {
+    const char* what;
+    std::function<fs::path(const fs::path& root)> runtime; // XDG_RUNTIME_DIR
+    bool taken;                                            // the session goes in it
+};
+
+// The session folder's base for one runtime folder: 0 when the session
+// starts in the place it should and says so in one line when it passes the
+// runtime folder over; else the number of the check that failed, the
+// reason on standard error (this may run in a child as another user).
+int session_base_check(scenario::Machine& m, const RuntimeRow& row, const fs::path& runtime) {
+    fs::path temp = m.root() / "tmp";
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", runtime.string());
+    env.set("XDG_STATE_HOME", std::nullopt);
+    env.set("TMPDIR", temp.string());
+    env.set("HOME", "/nonexistent");
+    struct stat before {};
+    ::lstat(runtime.c_str(), &before);
+    m.keys("");
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "WHERE"});
+    fs::path base = row.taken ? runtime : temp;
+    std::string line = row.taken ? ""
+                                 : "The runtime folder " + runtime.string() +
+                                       " is not this user's private folder: the session folder "
+                                       "goes in " +
+                                       temp.string() + "\n";
+    struct stat after {};
+    ::lstat(runtime.c_str(), &after);
+    int failed = r.exit_code != 0                                                   ? 1
+                 : !r.out.starts_with((base / "roamer-session-").string())          ? 2
+                 : r.err != line                                                    ? 3
+                 : before.st_uid != after.st_uid || before.st_mode != after.st_mode ? 4
+                                                                                    : 0;
+    if (failed)
+        std::fprintf(stderr, "%s, uid %d: check %d: exit %d, out \"%s\", err \"%s\"\n", row.what,
+                     static_cast<int>(::geteuid()), failed, r.exit_code, r.out.c_str(),
+                     r.err.c_str());
+    return failed;
+}
+
+// A runtime folder that is missing, a file, another user's or open to
+// others (as after su without -) is passed over for the temporary
+// directory, as root and as an ordinary user; this user's private one is
+// taken.
+TEST(SessionBase, ARuntimeFolderNotPrivatelyThisUsersIsPassedOver) {
+    // Folders of another user: root's for nobody, nobody's for root.
+    char pattern[] = "/tmp/roamer-others-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    fs::path others = pattern;
+    ::chmod(others.c_str(), 0755);
+    fs::create_directory(others / "root");
+    fs::create_directory(others / "nobody");
+    ::chmod((others / "root").c_str(), 0700);
+    ::chmod((others / "nobody").c_str(), 0700);
+    ::chown((others / "nobody").c_str(), 65534, 65534);
+    const RuntimeRow rows[] = {
+        {"missing", [](const fs::path& root) { return root / "gone"; }, false},
+        {"a file", [](const fs::path& root) { return root / "file"; }, false},
+        {"another user's folder", nullptr, false},
+        {"open to others", [](const fs::path& root) { return root / "open"; }, false},
+        {"private", [](const fs::path& root) { return root / "private"; }, true},
+    };
+    // A test run by an ordinary user runs both halves as that user, and "/"
+    // is another user's folder for it.
+    const bool root_user = ::geteuid() == 0;
+    auto another_users = [&](bool as_root) {
+        if (!root_user) return fs::path("/");
+        return others / (as_root ? "nobody" : "root");
+    };
+    for (bool as_root : {true, false}) {
+        SCOPED_TRACE(as_root ? "as root" : "as nobody");
+        scenario::Machine m;
+        m.write(m.drive('c') / "WHERE.EXE", where_script, true);
+        m.write(m.root() / "file", "not a folder");
+        fs::create_directories(m.root() / "tmp");
+        fs::create_directory(m.root() / "open");
+        ::chmod((m.root() / "open").c_str(), 0777);
+        fs::create_directory(m.root() / "private");
+        ::chmod((m.root() / "private").c_str(), 0700);
+        for (const RuntimeRow& row : rows) {
+            SCOPED_TRACE(row.what);
+            fs::path runtime = row.runtime ? row.runtime(m.root()) : another_users(as_root);
+            int failed = as_root ? session_base_check(m, row, runtime)
+                                 : testsupport::as_unprivileged(m.root(), [&] {
+                                       return session_base_check(m, row, runtime);
+                                   });
+            EXPECT_EQ(failed, 0);
+        }
+    }
+    fs::remove_all(others);
 }
 
 // Records nothing; the launch only has to happen.

@@ -72,15 +72,32 @@ class SessionWindow : public ::testing::TestWithParam<Manager> {
     }
 
     // COMMAND.COM in a window of the display, in C:\ as the run command starts it.
-    void start(const std::vector<std::string>& args) {
+    void start(const std::vector<std::string>& args, const std::string& video_lines = "") {
         fs::path file = machine.write(
             "window.ini", "[drives]\nC = " + c.string() +
                               "\n[environment]\nCOMSPEC = C:\\COMMAND.COM\n"
                               "PATH = C:\\;C:\\ROAMER\nPROMPT = $P$G\n"
-                              "[video]\nbackend = window\nscale = 1\naspect = square\n");
+                              "[video]\nbackend = window\nscale = 1\naspect = square\n" +
+                              video_lines);
         desktop::stop(pid);
         pid = desktop::start_in_window(*display, file, "COMMAND.COM", args, c);
         window = desktop::find_window(*display, pid);
+    }
+
+    // The one ROAMER window once a screen process other than closed_screen
+    // shows it (the X server may give the new window the old one's id), or 0.
+    unsigned long window_of_another_screen(pid_t closed_screen) const {
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::string windows = desktop::roamer_windows(*display);
+            if (!windows.empty() && windows.find('\n') == windows.size() - 1) {
+                unsigned long found = std::stoul(windows);
+                pid_t owner = desktop::window_pid(*display, found);
+                if (owner > 0 && owner != closed_screen) return found;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return 0;
     }
 
     void expect_shown(const std::string& snap) {
@@ -177,6 +194,42 @@ TEST_P(SessionWindow, ShellLaunchAndReturnKeepTheOneWindowOverFiveRounds) {
               std::string::npos);
     desktop::type_keys(*display, window, "space");
     expect_session_ended_and_saved(settings);
+}
+
+// With the console on the terminal, F9 closes the graphics window and the
+// shell's end opens a new one (the shell ends at once here: its terminal
+// input is /dev/null). Each new window stands exactly where the first one
+// was, its client area and not its frame at the place remembered.
+TEST_P(SessionWindow, OnTheTerminalConsoleTheGraphicsWindowComesBackAtItsPlace) {
+    install();
+    snap_headless({"/C", "ROAMER"}, "snap root.png F9 \"exit\" Enter snap back.png Esc y");
+    start({"/C", "ROAMER"}, "console = terminal\n");
+    ASSERT_NE(window, 0u);
+    browser_shown("root.png");
+    // Position and size: the window's id may change.
+    auto place = [this] {
+        std::string geometry = desktop::geometry(*display, window);
+        return geometry.substr(geometry.find('\n') + 1);
+    };
+    const std::string placed = place();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t closed_screen = desktop::window_pid(*display, window);
+        desktop::type_keys(*display, window, "F9");
+        window = window_of_another_screen(closed_screen);
+        ASSERT_NE(window, 0u) << "no new window";
+        browser_shown("back.png");
+        // The window manager may still move a new window after it maps.
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        std::string geometry = place();
+        while (geometry != placed && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+            geometry = place();
+        }
+        EXPECT_EQ(geometry, placed);
+    }
+    desktop::type_keys(*display, window, "Escape y");
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
 }
 
 TEST_P(SessionWindow, AHostScriptsColouredOutputShowsAsTheHeadlessCells) {

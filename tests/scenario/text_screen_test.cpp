@@ -30,6 +30,24 @@ TEST(TextScreen, ABatchClearsTheScreenAndEchoesInColumnOne) {
     EXPECT_EQ(text_snap::cell_colours(shown, 0, 0), 0x07);
 }
 
+// TYPE of a file holding a NUL: the NUL is a cell of its own, blank, and
+// the text after it goes on beside it (on the cells and on standard output).
+TEST(TextScreen, ANulByteIsABlankCell) {
+    scenario::Machine m;
+    m.write(m.drive('c') / "ZERO.TXT", std::string("nul\0end\r\n", 9));
+    m.keys("\"cls\" Enter \"type zero.txt\" Enter snap zero.png \"exit\" Enter");
+    auto result = m.run("COMMAND.COM");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    scenario::Snap zero = m.snap("zero.png");
+    // CLS, then the empty line before the prompt.
+    EXPECT_EQ(trimmed_row(zero, 1), "C:\\>type zero.txt");
+    // Glyph 0 and the space are both blank: either reads back.
+    std::string row = text_snap::row(zero, 2);
+    EXPECT_TRUE(row.starts_with(std::string("nul\0end", 7)) || row.starts_with("nul end")) << row;
+    // Standard output has the blank glyph as a terminal shows it.
+    EXPECT_TRUE(contains(result.out, "\nnul end\n")) << result.out;
+}
+
 TEST(TextScreen, ThirtyLinesScrollTheFirstOnesAway) {
     scenario::Machine m;
     std::string batch = "@echo off\r\ncls\r\n";
