@@ -17,6 +17,9 @@ struct Relay {
     VTermScreen* screen = nullptr;
     std::string sent; // bytes the terminal sends back: keys, replies to queries
     std::unordered_map<std::uint32_t, std::uint8_t> glyphs; // code point -> code page 437
+    // Only plain text has come from the child (see feed): the terminal still
+    // scrolls the whole screen and a line feed does nothing but move down.
+    bool plain_so_far = true;
 };
 
 // One pseudo-terminal; the parent keeps the slave open too, so reading the
