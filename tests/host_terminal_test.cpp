@@ -271,7 +271,8 @@ TEST(HostTerminalEcho, TheReturnsTheTerminalAddedComeOut) {
     } cases[] = {
         {{"a\r\nb\r\n"}, "a\nb\n"},         {{"a\r\r\nb"}, "a\r\nb"}, // the child's own CR stays
         {{"a\r", "\nb"}, "a\nb"},                                     // split between reads
-        {{"a\r", "b\r"}, "a\rb\r"}, // a CR of the child's, the last flushed
+        {{"a\r", "b\r"}, "a\rb\r"},     // a CR of the child's, the last flushed
+        {{"a\r", "\r", "\n"}, "a\r\n"}, // a CR held over a piece of one CR
         {{"\x1b[31mx\r\n"}, "\x1b[31mx\n"},
     };
     for (const Case& c : cases) {
