@@ -34,9 +34,32 @@ class Display:
     def close(self):
         self.x.close()
 
+    def client_windows(self):
+        """The windows a window manager lists, then the root's children and
+        theirs, down to where a reparenting manager puts a client in its frame."""
+        windows = []
+        try:
+            listed = self.root.get_full_property(self.x.intern_atom("_NET_CLIENT_LIST"),
+                                                 X.AnyPropertyType)
+            if listed:
+                windows += [self.x.create_resource_object("window", w) for w in listed.value]
+        except error.XError:
+            pass
+        level = [self.root]
+        for _ in range(3):
+            below = []
+            for window in level:
+                try:
+                    below += window.query_tree().children
+                except error.XError:
+                    continue
+            windows += below
+            level = below
+        return windows
+
     def shown_window(self, title):
-        """The top-level window of that title once it is mapped, else None."""
-        for window in self.root.query_tree().children:
+        """The client window of that title once it is mapped, else None."""
+        for window in self.client_windows():
             try:
                 if window.get_wm_name() == title and \
                         window.get_attributes().map_state == X.IsViewable:
@@ -44,6 +67,15 @@ class Display:
             except error.XError:
                 continue
         return None
+
+    def window_manager_running(self):
+        """Whether a window manager has announced itself on the root."""
+        try:
+            check = self.root.get_full_property(
+                self.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType)
+        except error.XError:
+            return False
+        return bool(check and check.value)
 
     def wait_window(self, title, seconds=30):
         deadline = time.monotonic() + seconds

@@ -35,11 +35,12 @@ bool store_entry(int& n, const dos::ffblk& found) {
     return n <= catalogue_capacity;
 }
 
-// Only a directory with no other attribute bit is listed.
+// Only a directory with no other attribute bit is listed; the plain files
+// that "*." with attribute 16 would report as well are never looked at.
 int scan_directories(int n) {
     dos::ffblk found;
-    for (int more = dos::findfirst("*.", &found, directory_attribute); more == 0;
-         more = dos::findnext(&found)) {
+    for (int more = dos::findfirst("*.", &found, directory_attribute | dos::FA_DIRECTORIES_ONLY);
+         more == 0; more = dos::findnext(&found)) {
         if (static_cast<unsigned char>(found.ff_attrib) != directory_attribute) continue;
         if (!store_entry(n, found)) break;
     }

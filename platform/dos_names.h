@@ -25,6 +25,7 @@ inline constexpr int FA_SYSTEM = dos_values::attr_system;
 inline constexpr int FA_LABEL = dos_values::attr_label;
 inline constexpr int FA_DIREC = dos_values::attr_direc;
 inline constexpr int FA_ARCH = dos_values::attr_arch;
+inline constexpr int FA_DIRECTORIES_ONLY = dos_values::search_directories_only;
 
 inline constexpr int P_WAIT = dos_values::spawn_wait;
 

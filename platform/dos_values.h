@@ -23,6 +23,9 @@ inline constexpr int attr_system = 0x04;
 inline constexpr int attr_label = 0x08;
 inline constexpr int attr_direc = 0x10;
 inline constexpr int attr_arch = 0x20;
+// The machine's own search bit, above the DOS attribute byte: plain files
+// are not reported, so a search for directories looks at no file.
+inline constexpr int search_directories_only = 0x100;
 
 inline constexpr int spawn_wait = 0;
 

@@ -159,6 +159,27 @@ TEST_F(CommandFiles, CopyJoinsTextUpToCtrlZUnlessBinary) {
     }
 }
 
+// Larger than any piece a copy is made in, with CR, LF and byte 26 inside;
+// a binary copy takes every byte, an ASCII one stops at the first 26, a
+// binary join keeps both files whole.
+TEST_F(CommandFiles, LargeCopiesKeepEveryByteOrStopAtCtrlZAsAsked) {
+    std::string big;
+    for (int i = 0; big.size() < 3'000'000; ++i) big += static_cast<char>((i * 7919) % 251);
+    const std::size_t ctrl_z = big.find('\x1a');
+    ASSERT_NE(ctrl_z, std::string::npos);
+    put("BIG.BIN", big);
+    put("TAIL.BIN", "tail\x1a!");
+    run("copy big.bin one.bin");
+    EXPECT_EQ(bytes("ONE.BIN"), big);
+    run("copy /a big.bin two.bin");
+    EXPECT_EQ(bytes("TWO.BIN"), big.substr(0, ctrl_z));
+    run("copy /b big.bin+tail.bin three.bin");
+    EXPECT_EQ(bytes("THREE.BIN"), big + "tail\x1a!");
+    map('D');
+    run("copy big.bin d:\\");
+    EXPECT_EQ(get("BIG.BIN", 'D'), big) << "onto another drive";
+}
+
 TEST_F(CommandFiles, CopyWildcardsMapThroughTheTargetAndJoinIntoOneFile) {
     put("ONE.TXT", "1\r\n");
     put("TWO.TXT", "2\r\n");

@@ -123,6 +123,29 @@ TEST_F(Files, TextReadsDropCrAndEndAtByte26) {
     }
 }
 
+// Pieces far larger than the host reads: CRs dropped across every read, and
+// the position left on the byte 26.
+TEST_F(Files, LargeTextReadsDropEveryCrAndStopOnByte26) {
+    std::string text, expected;
+    for (int line = 0; text.size() < 300'000; ++line) {
+        std::string words = "line " + std::to_string(line) + (line % 3 ? "\r\r\n" : "\r\n");
+        text += words;
+        for (char c : words)
+            if (c != '\r') expected += c;
+    }
+    const long ctrl_z_at = static_cast<long>(text.size());
+    put("BIG.TXT", text + "\x1a" + "after\r\n");
+    int handle = dos::open("C:\\BIG.TXT", rdonly);
+    ASSERT_GE(handle, 0);
+    std::string got(400'000, '\0');
+    EXPECT_EQ(dos::read(handle, got.data(), static_cast<unsigned>(got.size())),
+              static_cast<int>(expected.size()));
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(dos::lseek(handle, 0, SEEK_CUR), ctrl_z_at);
+    dos::close(handle);
+}
+
 TEST_F(Files, BinaryReadsKeepEveryByte) {
     std::string bytes("one\r\n\x1a"
                       "after",

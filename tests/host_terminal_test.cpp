@@ -137,6 +137,65 @@ TEST(HostTerminalRelay, OutputAtTheBottomScrollsTheSeedUp) {
     EXPECT_EQ(row_text(cells, 24, 0, 4), "next");
 }
 
+std::string screen_text(const screen::TextScreen& cells) {
+    std::string text;
+    for (const auto& row : cells.cells) {
+        for (const screen::Cell& cell : row) {
+            text += static_cast<char>(cell.character);
+            text += static_cast<char>('A' + (cell.attribute & 0x0F));
+            text += static_cast<char>('a' + (cell.attribute >> 4));
+        }
+        text += '\n';
+    }
+    return text + std::to_string(cells.cursor_row) + "," + std::to_string(cells.cursor_column);
+}
+
+std::string numbered_lines(int count, const std::string& end, std::size_t width = 6) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        while (line.size() < width) line += static_cast<char>('a' + (line.size() + i) % 26);
+        text += line + end;
+    }
+    return text;
+}
+
+// Output in one piece, where the relay may pass over what has scrolled away,
+// ends as the same output byte by byte, where it never can.
+TEST(HostTerminalRelay, OutputThatScrollsAwayLeavesTheSameScreen) {
+    const struct {
+        const char* what;
+        int prompt_row;
+        std::string output;
+    } cases[] = {
+        {"lines from the bottom row", 24, numbered_lines(200, "\r\n")},
+        {"lines that wrap, tabs and backspaces", 24,
+         numbered_lines(120, "\t+\b-\r\n", 150) + "tail without a return"},
+        {"line feeds without returns", 24, numbered_lines(60, "\n")},
+        {"returns and line feeds mixed", 24,
+         numbered_lines(30, "\n") + numbered_lines(40, "\r\n") + numbered_lines(30, "\n")},
+        {"a prompt near the top", 3, numbered_lines(100, "\r\n")},
+        // Below its scroll region the cursor never scrolls: the lines overlap.
+        {"a scroll region set first", 24,
+         "\x1b[1;10r\x1b[25;1H" + numbered_lines(50, "\r\n", 70) + numbered_lines(30, "\r\n")},
+        {"a colour set first", 24, "\x1b[41;33m" + numbered_lines(100, "\r\n") + "\x1b[0m"},
+        {"newline mode set first", 24, "\x1b[20h" + numbered_lines(100, "\n")},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> bytes;
+        for (char byte : c.output) bytes.emplace_back(1, byte);
+        screen::TextScreen seed = prompt_screen(c.prompt_row);
+        EXPECT_EQ(screen_text(cells_after({c.output}, seed)), screen_text(cells_after(bytes, seed)))
+            << c.what;
+        // Pieces as a pseudo-terminal hands them over.
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < c.output.size(); at += 4095)
+            pieces.push_back(c.output.substr(at, 4095));
+        EXPECT_EQ(screen_text(cells_after(pieces, seed)), screen_text(cells_after(bytes, seed)))
+            << c.what;
+    }
+}
+
 TEST(HostTerminalRelay, AFullScreenProgramLeavesThePromptAsItWas) {
     screen::TextScreen cells =
         cells_after({"\x1b[?1049h\x1b[2J\x1b[1;1Hfull screen", "\x1b[?1049l"}, prompt_screen(2));
@@ -230,7 +289,8 @@ TEST(HostTerminalEcho, TheReturnsTheTerminalAddedComeOut) {
     } cases[] = {
         {{"a\r\nb\r\n"}, "a\nb\n"},         {{"a\r\r\nb"}, "a\r\nb"}, // the child's own CR stays
         {{"a\r", "\nb"}, "a\nb"},                                     // split between reads
-        {{"a\r", "b\r"}, "a\rb\r"}, // a CR of the child's, the last flushed
+        {{"a\r", "b\r"}, "a\rb\r"},     // a CR of the child's, the last flushed
+        {{"a\r", "\r", "\n"}, "a\r\n"}, // a CR held over a piece of one CR
         {{"\x1b[31mx\r\n"}, "\x1b[31mx\n"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -89,6 +90,43 @@ TEST_F(Search, PlainFilesAlwaysOthersOnlyWhenAsked) {
     EXPECT_EQ(found("*.*", d)["DIR.EXT"], d);
     EXPECT_EQ(found("C:\\*.", d), directories);
     EXPECT_EQ(found("c:/s*.", d), (Found{{"SUB", d}}));
+    // The machine's own bit: the same directories, no plain file.
+    Found only = {{"SUB", d}};
+    if (!xattrs()) only.insert({"HIDDIR", d});
+    EXPECT_EQ(found("*.", d | values::search_directories_only), only);
+    EXPECT_EQ(found("*.*", d | values::search_directories_only).count("DIR.EXT"), 1u);
+    EXPECT_EQ(found("*.*", d | h | values::search_directories_only).size(), only.size() + 2);
+}
+
+// The folder was just written, so its listing is trusted only for being
+// fresh; a change made through the machine is seen by the next search even
+// when the folder's time stamp stays the same.
+TEST_F(Search, AChangeThroughTheMachineShowsInTheNextSearchAtOnce) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* name;
+        bool listed;
+    } cases[] = {
+        {"create",
+         [] { dos::close(dos::open("C:\\NEW.TXT", values::open_creat | values::open_wronly)); },
+         "NEW.TXT", true},
+        {"mkdir", [] { dos::mkdir("C:\\NEWDIR"); }, "NEWDIR", true},
+        {"rename", [] { dos::rename("C:\\PLAIN.TXT", "C:\\MOVED.TXT"); }, "MOVED.TXT", true},
+        {"unlink", [] { dos::unlink("C:\\MOVED.TXT"); }, "MOVED.TXT", false},
+        {"rmdir", [] { dos::rmdir("C:\\NEWDIR"); }, "NEWDIR", false},
+    };
+    for (const auto& step : cases) {
+        found("*.*", values::attr_direc); // lists the folder, fresh
+        struct stat before {};
+        ASSERT_EQ(::stat(c.c_str(), &before), 0);
+        step.change();
+        // As on a file system of coarse times: the folder's time unchanged.
+        struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, c.c_str(), times, 0), 0);
+        EXPECT_EQ(found("*.*", values::attr_direc).count(step.name), step.listed ? 1u : 0u)
+            << step.what;
+    }
 }
 
 TEST_F(Search, DotAndDotDotComeFirstInSubdirectories) {

@@ -18,10 +18,13 @@ bool write_fully(int fd, std::string_view bytes) {
 
 std::string with_crlf(std::string_view text) {
     std::string translated;
-    translated.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n') translated += '\r';
-        translated += c;
+    translated.reserve(text.size() + text.size() / 16);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t line_feed = text.find('\n', at);
+        if (line_feed == std::string_view::npos) line_feed = text.size();
+        translated.append(text, at, line_feed - at);
+        if (line_feed < text.size()) translated += "\r\n";
+        at = line_feed + 1;
     }
     return translated;
 }

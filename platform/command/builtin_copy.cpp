@@ -4,10 +4,12 @@
 // source could be, and a file is never written over while still to be read.
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
 #include "platform/command/devices.h"
+#include "platform/dos/file_copy.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
 
@@ -89,18 +91,31 @@ bool put(Shell& shell, Sink& sink, std::string_view bytes) {
            static_cast<int>(bytes.size());
 }
 
+// Pieces of a copy that goes through the command processor's hands.
+constexpr unsigned piece_size = 64 * 1024;
+
+bool stream_pieces(Shell& shell, int handle, bool ascii, Sink& sink) {
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(piece_size);
+    bool ok = true;
+    for (int got; ok && (got = dos::read(handle, buffer.get(), piece_size)) > 0;) {
+        std::string_view piece(buffer.get(), static_cast<std::size_t>(got));
+        std::size_t end = ascii ? piece.find(end_of_text) : std::string_view::npos;
+        ok = put(shell, sink, piece.substr(0, end));
+        if (end != std::string_view::npos) break;
+    }
+    return ok;
+}
+
 // Everything of an opened source into sink; an ASCII copy ends at byte 26.
+// A binary copy from file to file is the host's to make, in one go.
 bool stream(Shell& shell, Opened& from, bool ascii, Sink& sink) {
     std::string_view early(from.bytes);
     if (ascii) early = early.substr(0, early.find(end_of_text));
     bool ok = put(shell, sink, early);
-    char buffer[4096];
-    for (int got;
-         ok && from.handle >= 0 && (got = dos::read(from.handle, buffer, sizeof buffer)) > 0;) {
-        std::string_view piece(buffer, static_cast<std::size_t>(got));
-        std::size_t end = ascii ? piece.find(end_of_text) : std::string_view::npos;
-        ok = put(shell, sink, piece.substr(0, end));
-        if (end != std::string_view::npos) break;
+    if (ok && from.handle >= 0) {
+        bool file_to_file = !ascii && sink.device == Device::none && sink.handle >= 0;
+        ok = file_to_file ? file_copy::copy_to_end(from.handle, sink.handle) >= 0
+                          : stream_pieces(shell, from.handle, ascii, sink);
     }
     if (from.handle >= 0) dos::close(from.handle);
     from.handle = -1;
@@ -170,9 +185,9 @@ bool copy_one(Shell& shell, const Source& source, const std::string& target, boo
 // emptied, so joining never loses it.
 void read_ahead(const Source& source, Opened& into) {
     int handle = dos::open(source.path.c_str(), open_rdonly | open_binary);
-    char buffer[4096];
-    for (int got; handle >= 0 && (got = dos::read(handle, buffer, sizeof buffer)) > 0;)
-        into.bytes.append(buffer, static_cast<std::size_t>(got));
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(piece_size);
+    for (int got; handle >= 0 && (got = dos::read(handle, buffer.get(), piece_size)) > 0;)
+        into.bytes.append(buffer.get(), static_cast<std::size_t>(got));
     if (handle >= 0) dos::close(handle);
 }
 

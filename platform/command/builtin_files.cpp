@@ -1,5 +1,6 @@
 // Files: TYPE, DEL, REN.
 #include <cstdio>
+#include <memory>
 
 #include "platform/base/text_case.h"
 #include "platform/command/builtins.h"
@@ -46,9 +47,10 @@ void cmd_type(Shell& shell, const Simple& command) {
                             : "Access denied");
         return;
     }
-    char buffer[4096];
-    for (int got; (got = dos::read(handle, buffer, sizeof buffer)) > 0;)
-        say(shell, std::string_view(buffer, static_cast<std::size_t>(got)));
+    constexpr unsigned piece_size = 64 * 1024;
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(piece_size);
+    for (int got; (got = dos::read(handle, buffer.get(), piece_size)) > 0;)
+        say(shell, std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     dos::close(handle);
 }
 

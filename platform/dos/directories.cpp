@@ -8,6 +8,7 @@
 
 #include "platform/dos/critical.h"
 #include "platform/dos/dospath.h"
+#include "platform/dos/names.h"
 #include "platform/dos_calls.h"
 #include "platform/session/machine.h"
 
@@ -91,6 +92,7 @@ int mkdir(const char* text) {
     dospath::Located located;
     if (!find_path(text, path, located) || deeper_than_dos_allows(path)) return -1;
     if (located.found != dospath::Found::missing_leaf) return -1;
+    names::note_change();
     return ::mkdir(located.host_path.c_str(), 0777) == 0 ? 0 : -1;
 }
 
@@ -99,6 +101,7 @@ int rmdir(const char* text) {
     dospath::Located located;
     if (!find_path(text, path, located) || path.parts.empty()) return -1;
     if (located.found != dospath::Found::entry || holds_current_directory(path)) return -1;
+    names::note_change();
     return ::rmdir(located.host_path.c_str()) == 0 ? 0 : -1;
 }
 

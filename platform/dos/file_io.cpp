@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/base/host_io.h"
 #include "platform/dos/critical.h"
@@ -33,23 +34,42 @@ bool write_all(int fd, const unsigned char* data, std::size_t count) {
     return host_io::write_fully(fd, {reinterpret_cast<const char*>(data), count});
 }
 
+// Drops the CR bytes of data[0, size) in place; the length left.
+std::size_t drop_carriage_returns(unsigned char* data, std::size_t size) {
+    auto* cr = static_cast<unsigned char*>(std::memchr(data, carriage_return, size));
+    if (cr == nullptr) return size;
+    unsigned char* kept = cr;
+    const unsigned char* end = data + size;
+    for (const unsigned char* at = cr + 1; at < end;) {
+        const auto* next = static_cast<const unsigned char*>(
+            std::memchr(at, carriage_return, static_cast<std::size_t>(end - at)));
+        const unsigned char* run_end = next ? next : end;
+        std::memmove(kept, at, static_cast<std::size_t>(run_end - at));
+        kept += run_end - at;
+        at = run_end + 1;
+    }
+    return static_cast<std::size_t>(kept - data);
+}
+
+// Reads straight into the caller's buffer and takes the CR bytes out there.
 // Leaves the host position on the byte 26, so a seek from here is exact.
 int read_text(handles::Handle& handle, unsigned char* out, std::size_t count) {
     if (handle.text_ended) return 0;
-    unsigned char chunk[chunk_size];
     std::size_t produced = 0;
     while (produced < count) {
-        ssize_t got = read_some(handle.fd, chunk, std::min(chunk_size, count - produced));
+        ssize_t got = read_some(handle.fd, out + produced, count - produced);
         if (got < 0) return produced > 0 ? static_cast<int>(produced) : -1;
         if (got == 0) break;
-        for (ssize_t i = 0; i < got; ++i) {
-            if (chunk[i] == end_of_text) {
-                handle.text_ended = true;
-                ::lseek(handle.fd, i - got, SEEK_CUR);
-                return static_cast<int>(produced);
-            }
-            if (chunk[i] != carriage_return) out[produced++] = chunk[i];
+        std::size_t size = static_cast<std::size_t>(got);
+        auto* end = static_cast<unsigned char*>(std::memchr(out + produced, end_of_text, size));
+        if (end != nullptr) {
+            handle.text_ended = true;
+            std::size_t before = static_cast<std::size_t>(end - (out + produced));
+            ::lseek(handle.fd, static_cast<off_t>(before) - got, SEEK_CUR);
+            produced += drop_carriage_returns(out + produced, before);
+            return static_cast<int>(produced);
         }
+        produced += drop_carriage_returns(out + produced, size);
     }
     return static_cast<int>(produced);
 }

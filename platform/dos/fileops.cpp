@@ -9,6 +9,7 @@
 #include "platform/dos/attributes.h"
 #include "platform/dos/critical.h"
 #include "platform/dos/dospath.h"
+#include "platform/dos/names.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
 
@@ -53,6 +54,7 @@ int unlink_entry(const char* path) {
     Entry entry = find_entry(path);
     // As on DOS, a read-only file is not deleted and a directory is no file.
     if (!entry.found || !S_ISREG(entry.info.st_mode) || !owner_writable(entry.info)) return -1;
+    names::note_change();
     return ::unlink(entry.where.host_path.c_str()) == 0 ? 0 : -1;
 }
 
@@ -82,6 +84,7 @@ int rename_entry(const char* from, const char* to) {
     Entry source = find_entry(from);
     std::string target;
     if (!source.found || !rename_target(source, to, target)) return -1;
+    names::note_change();
     return ::rename(source.where.host_path.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dos/critical.h"
 #include "platform/dos/dospath.h"
 #include "platform/dos/handles.h"
+#include "platform/dos/names.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
 
@@ -43,9 +44,9 @@ int open_host(const dospath::Located& where, int flags, int access) {
     bool exclusive = (flags & dos_values::open_excl) && (flags & dos_values::open_creat);
     if (where.found == dospath::Found::entry)
         return exclusive ? -1 : ::open(where.host_path.c_str(), access | host_open_flags);
-    if (where.found == dospath::Found::missing_leaf && (flags & dos_values::open_creat))
-        return ::open(where.host_path.c_str(), access | O_CREAT | O_EXCL | host_open_flags, 0666);
-    return -1;
+    if (where.found != dospath::Found::missing_leaf || !(flags & dos_values::open_creat)) return -1;
+    names::note_change();
+    return ::open(where.host_path.c_str(), access | O_CREAT | O_EXCL | host_open_flags, 0666);
 }
 
 // FIFOs, sockets, devices and directories are no DOS files.

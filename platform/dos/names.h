@@ -61,6 +61,10 @@ const Directory* read_directory(const std::string& host_dir, bool is_root);
 // Forgets every cached directory (a first scan, as in a new process).
 void clear_cache();
 
+// This process changed a directory, or ran a program that may have: a
+// listing read moments ago is no longer trusted for being fresh.
+void note_change();
+
 // Changes whenever a record read_directory returned may have been replaced
 // or dropped, so a caller may keep a record while this stays the same.
 std::uint64_t cache_generation();

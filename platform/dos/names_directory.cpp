@@ -23,6 +23,10 @@ namespace {
 // this far before the listing was read: a change within the time stamp's
 // granularity (two seconds on FAT) would otherwise keep the same time.
 constexpr std::int64_t racy_margin_ns = 2'100'000'000;
+// A listing read this recently is trusted whatever its time stamp, while this
+// process has changed nothing and run nothing since: every pass of one
+// listing of a folder just written then shares one read of it.
+constexpr std::int64_t fresh_ns = 250'000'000;
 constexpr std::size_t most_cached = 256;
 // Up to this many entries find compares them all rather than index them.
 constexpr std::size_t few_entries = 16;
@@ -30,13 +34,16 @@ constexpr std::size_t few_entries = 16;
 struct Cached {
     std::unique_ptr<Directory> directory;
     std::int64_t read_at_ns = 0;
+    std::int64_t listed_at_ns = 0; // steady clock, once read
+    std::uint64_t changes_before = 0;
 };
 std::map<std::pair<std::uint64_t, std::uint64_t>, Cached> cache;
 std::uint64_t generation = 0;
+std::uint64_t changes = 0; // this process's own changes to directories
 
-std::int64_t now_ns() {
+std::int64_t now_ns(clockid_t clock = CLOCK_REALTIME) {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(clock, &now);
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
@@ -149,9 +156,14 @@ Cached& cache_slot(const struct stat& st) {
     return cache[key];
 }
 
+bool fresh(const Cached& cached) {
+    return cached.changes_before == changes &&
+           now_ns(CLOCK_MONOTONIC) - cached.listed_at_ns < fresh_ns;
+}
+
 bool trusted(const Cached& cached, std::int64_t mtime_ns) {
     return cached.directory && cached.directory->mtime_ns == mtime_ns &&
-           mtime_ns < cached.read_at_ns - racy_margin_ns;
+           (mtime_ns < cached.read_at_ns - racy_margin_ns || fresh(cached));
 }
 
 } // namespace
@@ -183,7 +195,7 @@ const Directory* read_directory(const std::string& host_dir, bool is_root) {
     directory->mtime_ns = mtime_ns_of(st);
     directory->is_root = is_root;
     assign_into(directory->entries.data(), directory->entries.size());
-    cached = {std::move(directory), read_at};
+    cached = {std::move(directory), read_at, now_ns(CLOCK_MONOTONIC), changes};
     ++generation;
     return cached.directory.get();
 }
@@ -215,6 +227,10 @@ void clear_cache() {
 
 std::uint64_t cache_generation() {
     return generation;
+}
+
+void note_change() {
+    ++changes;
 }
 
 } // namespace names

@@ -159,10 +159,11 @@ const std::string& entry_path(const names::Entry& entry) {
 
 bool report_entry(ffblk& block, const wildcard::Template& pattern, const names::Entry& entry) {
     int wanted = block.ff_reserved_attrib;
-    if (!wildcard::matches(pattern, template_of_assigned(entry.dos_name))) return false;
     // What the listing already tells decides before the host is asked.
     if (entry.d_type == DT_DIR && !(wanted & values::attr_direc)) return false;
+    if (entry.d_type != DT_DIR && (wanted & values::search_directories_only)) return false;
     if (entry.host_name[0] == '.' && !(wanted & values::attr_hidden)) return false;
+    if (!wildcard::matches(pattern, template_of_assigned(entry.dos_name))) return false;
     struct stat st {};
     if (!stat_entry(entry, st)) return false;
     bool is_dir = S_ISDIR(st.st_mode);

@@ -20,6 +20,9 @@ struct Relay {
     // Where the output stands in an escape sequence, across pieces: 0 in
     // text, 1 after ESC, 2 + the separators seen in a control sequence.
     int sequence = 0;
+    // Only plain text has come from the child (see feed): the terminal still
+    // scrolls the whole screen and a line feed does nothing but move down.
+    bool plain_so_far = true;
 };
 
 // One pseudo-terminal; the parent keeps the slave open too, so reading the

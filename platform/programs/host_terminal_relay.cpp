@@ -111,6 +111,7 @@ std::uint8_t attribute_of(const Relay& relay, const VTermScreenCell& cell) {
                                      (cell.attrs.blink ? 0x80 : 0));
 }
 
+<<<<<<< HEAD
 // libvterm 0.1 keeps 16 arguments of a control sequence and writes past
 // them, over its own state, at the 16th separator (';' or ':'): separators
 // beyond 15 are dropped. Anything that is not a final byte stays in the
@@ -141,6 +142,38 @@ std::string without_extra_separators(int& sequence, std::string_view bytes) {
         kept += byte;
     }
     return kept;
+=======
+// A screenful of line feeds at the bottom row scrolls every row away.
+constexpr int rows_scrolled_away = screen::rows;
+
+// Printable ASCII and the controls that only move the cursor within its row
+// or down: text of no escape, no mode, no scroll region.
+bool plain(std::string_view bytes) {
+    for (unsigned char byte : bytes)
+        if ((byte < 0x20 || byte > 0x7E) && byte != '\r' && byte != '\n' && byte != '\t' &&
+            byte != '\b')
+            return false;
+    return true;
+}
+
+// Where the output that still shows begins: just after a CR LF that has a
+// screenful of line feeds behind it, or 0. While the cursor is on the bottom
+// row every line feed of plain text scrolls the whole screen, so what lay
+// before that CR LF has scrolled away by the end, and the CR LF left the
+// cursor at the start of the bottom row: a CR there gives the same end.
+std::size_t still_shown_from(Relay& relay, std::string_view bytes) {
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(relay.terminal), &cursor);
+    if (cursor.row != screen::rows - 1) return 0;
+    int line_feeds = 0;
+    std::size_t at = bytes.size();
+    while (at > 0 && line_feeds < rows_scrolled_away)
+        if (bytes[--at] == '\n') ++line_feeds;
+    if (line_feeds < rows_scrolled_away) return 0;
+    for (; at >= 2; --at)
+        if (bytes[at - 1] == '\n' && bytes[at - 2] == '\r') return at;
+    return 0;
+>>>>>>> speed
 }
 
 } // namespace
@@ -155,17 +188,30 @@ std::unique_ptr<Relay, void (*)(Relay*)> make_relay(const screen::TextScreen& se
     // prompt and what came before as they were when they end.
     vterm_screen_enable_altscreen(relay->screen, 1);
     vterm_screen_reset(relay->screen, 1);
-    feed(*relay, seed_text(seed));
+    // The seed's own sequences place the cursor and set colours only: the
+    // child's output still counts as plain text after them.
+    std::string seed_bytes = seed_text(seed);
+    vterm_input_write(relay->terminal, seed_bytes.data(), seed_bytes.size());
     return relay;
 }
 
 void feed(Relay& relay, std::string_view bytes) {
+<<<<<<< HEAD
     if (relay.sequence == 0 && bytes.find('\x1b') == std::string_view::npos) {
         vterm_input_write(relay.terminal, bytes.data(), bytes.size());
         return;
     }
     std::string kept = without_extra_separators(relay.sequence, bytes);
     vterm_input_write(relay.terminal, kept.data(), kept.size());
+=======
+    relay.plain_so_far = relay.plain_so_far && plain(bytes);
+    std::size_t from = relay.plain_so_far ? still_shown_from(relay, bytes) : 0;
+    if (from > 0) {
+        vterm_input_write(relay.terminal, "\r", 1);
+        bytes.remove_prefix(from);
+    }
+    vterm_input_write(relay.terminal, bytes.data(), bytes.size());
+>>>>>>> speed
 }
 
 void copy_cells(Relay& relay, screen::TextScreen& out) {

@@ -132,12 +132,19 @@ int reap(pid_t child) {
 std::string written_bytes(std::string_view passed, bool& held) {
     std::string written;
     written.reserve(passed.size() + 1);
-    for (char byte : passed) {
-        if (held && byte != '\n') written += '\r';
-        held = byte == '\r';
-        if (!held) written += byte;
+    if (held && (passed.empty() || passed[0] != '\n')) written += '\r';
+    held = false;
+    // Runs up to each CR go out whole; a CR goes out unless an LF follows.
+    for (std::size_t at = 0; at < passed.size();) {
+        std::size_t cr = passed.find('\r', at);
+        if (cr == std::string_view::npos) cr = passed.size();
+        written.append(passed, at, cr - at);
+        if (cr + 1 == passed.size())
+            held = true;
+        else if (cr + 1 < passed.size() && passed[cr + 1] != '\n')
+            written += '\r';
+        at = cr + 1;
     }
-    if (passed.empty() && held) written += '\r', held = false;
     return written;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/display/screen_shared.h"
 #include "platform/dos/critical.h"
 #include "platform/dos/dospath.h"
+#include "platform/dos/names.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
 #include "platform/link/keyboard.h"
@@ -210,6 +211,7 @@ void say_no_emulator(const std::string& dos_name) {
 } // namespace
 
 int run(const std::string& dos_path, const std::vector<std::string>& args, Redirect redirect) {
+    names::note_change(); // whatever the program does to a folder is read again
     dospath::Path path;
     if (!dospath::parse(dos_path.c_str(), path) || path.parts.empty()) return -1;
     dospath::Located found;
