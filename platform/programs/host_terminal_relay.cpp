@@ -111,7 +111,6 @@ std::uint8_t attribute_of(const Relay& relay, const VTermScreenCell& cell) {
                                      (cell.attrs.blink ? 0x80 : 0));
 }
 
-<<<<<<< HEAD
 // libvterm 0.1 keeps 16 arguments of a control sequence and writes past
 // them, over its own state, at the 16th separator (';' or ':'): separators
 // beyond 15 are dropped. Anything that is not a final byte stays in the
@@ -142,7 +141,8 @@ std::string without_extra_separators(int& sequence, std::string_view bytes) {
         kept += byte;
     }
     return kept;
-=======
+}
+
 // A screenful of line feeds at the bottom row scrolls every row away.
 constexpr int rows_scrolled_away = screen::rows;
 
@@ -173,7 +173,6 @@ std::size_t still_shown_from(Relay& relay, std::string_view bytes) {
     for (; at >= 2; --at)
         if (bytes[at - 1] == '\n' && bytes[at - 2] == '\r') return at;
     return 0;
->>>>>>> speed
 }
 
 } // namespace
@@ -196,22 +195,18 @@ std::unique_ptr<Relay, void (*)(Relay*)> make_relay(const screen::TextScreen& se
 }
 
 void feed(Relay& relay, std::string_view bytes) {
-<<<<<<< HEAD
-    if (relay.sequence == 0 && bytes.find('\x1b') == std::string_view::npos) {
-        vterm_input_write(relay.terminal, bytes.data(), bytes.size());
-        return;
-    }
-    std::string kept = without_extra_separators(relay.sequence, bytes);
-    vterm_input_write(relay.terminal, kept.data(), kept.size());
-=======
     relay.plain_so_far = relay.plain_so_far && plain(bytes);
     std::size_t from = relay.plain_so_far ? still_shown_from(relay, bytes) : 0;
     if (from > 0) {
         vterm_input_write(relay.terminal, "\r", 1);
         bytes.remove_prefix(from);
     }
-    vterm_input_write(relay.terminal, bytes.data(), bytes.size());
->>>>>>> speed
+    if (relay.sequence == 0 && bytes.find('\x1b') == std::string_view::npos) {
+        vterm_input_write(relay.terminal, bytes.data(), bytes.size());
+        return;
+    }
+    std::string kept = without_extra_separators(relay.sequence, bytes);
+    vterm_input_write(relay.terminal, kept.data(), kept.size());
 }
 
 void copy_cells(Relay& relay, screen::TextScreen& out) {
