@@ -46,6 +46,12 @@ struct guest_event {
     uint16_t x, y;      /* mouse: the place in the picture's pixels */
 };
 
+/* A key's event for the ring. */
+static inline struct guest_event guest_key_event(uint8_t type, uint16_t key, uint16_t modifiers) {
+    struct guest_event event = {type, 0, key, modifiers, 0, 0};
+    return event;
+}
+
 struct guest_picture {
     uint32_t magic;   /* GUEST_MAGIC once the file is set up */
     uint32_t version; /* GUEST_VERSION */

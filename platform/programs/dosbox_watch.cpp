@@ -50,24 +50,17 @@ struct Player {
     Clock::time_point snap_since;
 };
 
-guest_event key_event(std::uint8_t type, std::uint16_t key, std::uint16_t modifiers) {
-    guest_event event{};
-    event.type = type;
-    event.key = key;
-    event.modifiers = modifiers;
-    return event;
-}
-
 // A key's press now and its release later (at once inside a typed-ahead group).
 void type_key(Watch& watch, Player& player, keymap::Key key, Clock::time_point release) {
     std::optional<guest_keys::Press> press = guest_keys::press_for(key);
     if (!press) return;
     std::uint16_t bits = guest_keys::modifier_bit(press->modifier);
-    if (press->modifier) send_event(watch.guest, key_event(GUEST_KEY_DOWN, press->modifier, bits));
-    send_event(watch.guest, key_event(GUEST_KEY_DOWN, press->key, bits));
-    player.pending.push_back({release, key_event(GUEST_KEY_UP, press->key, bits)});
     if (press->modifier)
-        player.pending.push_back({release, key_event(GUEST_KEY_UP, press->modifier, 0)});
+        send_event(watch.guest, guest_key_event(GUEST_KEY_DOWN, press->modifier, bits));
+    send_event(watch.guest, guest_key_event(GUEST_KEY_DOWN, press->key, bits));
+    player.pending.push_back({release, guest_key_event(GUEST_KEY_UP, press->key, bits)});
+    if (press->modifier)
+        player.pending.push_back({release, guest_key_event(GUEST_KEY_UP, press->modifier, 0)});
 }
 
 void send_due_releases(Watch& watch, Player& player, Clock::time_point now) {
@@ -116,9 +109,9 @@ bool play_item(Watch& watch, Player& player, const keyscript::Item& item, Clock:
         return take_snap(watch, player, item, now);
     case keyscript::Kind::capslock:
         keyboard::set_caps_lock(!keyboard::caps_lock());
-        send_event(watch.guest, key_event(GUEST_KEY_DOWN, guest_keys::caps_lock, 0));
+        send_event(watch.guest, guest_key_event(GUEST_KEY_DOWN, guest_keys::caps_lock, 0));
         player.pending.push_back(
-            {now + release_after, key_event(GUEST_KEY_UP, guest_keys::caps_lock, 0)});
+            {now + release_after, guest_key_event(GUEST_KEY_UP, guest_keys::caps_lock, 0)});
         return true;
     case keyscript::Kind::eject:
     case keyscript::Kind::insert: player.held = true; return false;

@@ -148,14 +148,6 @@ constexpr std::uint16_t num_lock_bit = 0x1000, caps_lock_bit = 0x2000;
 // SDL2 numbers the side buttons 4 and 5, which SDL 1.2 gives the wheel.
 constexpr std::uint8_t buttons[] = {0, 1, 2, 3, 6, 7};
 
-guest_event key_event(std::uint8_t type, std::uint16_t key, std::uint16_t modifiers) {
-    guest_event event{};
-    event.type = type;
-    event.key = key;
-    event.modifiers = modifiers;
-    return event;
-}
-
 } // namespace
 
 std::uint16_t us_key_at(int scancode) {
@@ -173,7 +165,7 @@ std::optional<guest_event> HeldKeys::press(int scancode, Locks locks) {
     if (key == 0) return std::nullopt;
     if (std::find(held_.begin(), held_.end(), key) == held_.end()) held_.push_back(key);
     // As in SDL 1.2, a modifier's own press already counts it held.
-    return key_event(GUEST_KEY_DOWN, key, modifiers(locks));
+    return guest_key_event(GUEST_KEY_DOWN, key, modifiers(locks));
 }
 
 std::optional<guest_event> HeldKeys::release(int scancode, Locks locks) {
@@ -181,7 +173,7 @@ std::optional<guest_event> HeldKeys::release(int scancode, Locks locks) {
     if (place == held_.end()) return std::nullopt;
     std::uint16_t key = *place;
     held_.erase(place);
-    return key_event(GUEST_KEY_UP, key, modifiers(locks));
+    return guest_key_event(GUEST_KEY_UP, key, modifiers(locks));
 }
 
 std::vector<guest_event> HeldKeys::release_all(Locks locks) {
@@ -189,7 +181,7 @@ std::vector<guest_event> HeldKeys::release_all(Locks locks) {
     while (!held_.empty()) {
         std::uint16_t key = held_.back();
         held_.pop_back();
-        events.push_back(key_event(GUEST_KEY_UP, key, modifiers(locks)));
+        events.push_back(guest_key_event(GUEST_KEY_UP, key, modifiers(locks)));
     }
     return events;
 }

@@ -80,6 +80,16 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
             << "pixels of the window that differ from " << snap;
     }
 
+    // TEXTKEYS started at the prompt, its picture waited for.
+    void start_textkeys() {
+        snap_headless("\"textkeys\" Enter wait 700 snap guest.png Esc insert C \"exit\" Enter");
+        start();
+        ASSERT_NE(window, 0u);
+        type_text("textkeys");
+        desktop::type_keys(*display, window, "Return");
+        expect_guest_shown("guest.png");
+    }
+
     void expect_guest_shown(const std::string& snap) {
         EXPECT_EQ(desktop::letterboxed_within(*display, std::to_string(window), machine.snap(snap)),
                   0)
@@ -120,12 +130,7 @@ TEST_P(DosWindow, ItShowsInTheOneWindowTakesItsKeysAndLeavesItsLines) {
 }
 
 TEST_P(DosWindow, AltEnterShowsItsPictureLetterboxedOnTheScreen) {
-    snap_headless("\"textkeys\" Enter wait 700 snap guest.png Esc insert C \"exit\" Enter");
-    start();
-    ASSERT_NE(window, 0u);
-    type_text("textkeys");
-    desktop::type_keys(*display, window, "Return");
-    expect_guest_shown("guest.png");
+    ASSERT_NO_FATAL_FAILURE(start_textkeys());
     desktop::type_keys(*display, window, "alt+Return");
     EXPECT_EQ(desktop::letterboxed_within(*display, "root", machine.snap("guest.png")), 0)
         << "screen pixels that differ from the letterboxed picture";
@@ -169,12 +174,7 @@ TEST_P(DosWindow, ItTypesWithTheDesktopsLayout) {
 // Closed while the program waits for a key: DOSBox is asked to quit, the
 // session ends with 0 and nothing of it is left running.
 TEST_P(DosWindow, ClosingTheWindowWhileItWaitsEndsEverything) {
-    snap_headless("\"textkeys\" Enter wait 700 snap guest.png Esc insert C \"exit\" Enter");
-    start();
-    ASSERT_NE(window, 0u);
-    type_text("textkeys");
-    desktop::type_keys(*display, window, "Return");
-    expect_guest_shown("guest.png");
+    ASSERT_NO_FATAL_FAILURE(start_textkeys());
     ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
     EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
     auto deadline = std::chrono::steady_clock::now() + 10s;
