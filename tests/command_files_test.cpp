@@ -164,7 +164,7 @@ TEST_F(CommandFiles, CopyJoinsTextUpToCtrlZUnlessBinary) {
 // binary join keeps both files whole.
 TEST_F(CommandFiles, LargeCopiesKeepEveryByteOrStopAtCtrlZAsAsked) {
     std::string big;
-    for (int i = 0; big.size() < 3'000'000; ++i) big += static_cast<char>((i * 7919) % 251);
+    for (long long i = 0; big.size() < 3'000'000; ++i) big += static_cast<char>((i * 7919) % 251);
     const std::size_t ctrl_z = big.find('\x1a');
     ASSERT_NE(ctrl_z, std::string::npos);
     put("BIG.BIN", big);

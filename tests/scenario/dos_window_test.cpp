@@ -150,22 +150,13 @@ TEST_P(DosWindow, ItTypesWithTheDesktopsLayout) {
         desktop::output_of("setxkbmap -display " + display->name() + " de && setxkbmap -display " +
                            display->name() + " -query");
     ASSERT_NE(layout.find("layout:     de"), std::string::npos) << layout;
-    snap_headless("snap prompt.png \"exit\" Enter");
-    start();
-    ASSERT_NE(window, 0u);
-    expect_shown("prompt.png");
-    type_text("textkeys");
-    desktop::type_keys(*display, window, "Return");
-    std::this_thread::sleep_for(100ms);
+    ASSERT_NO_FATAL_FAILURE(start_textkeys());
+    desktop::type_keys(*display, window, "y z Escape");
     auto deadline = std::chrono::steady_clock::now() + 30s;
     std::string text;
     while (text.find("K 1B 01") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
-        // Typed until the program has it: its picture may not be up yet.
-        desktop::type_keys(*display, window, "y z");
-        std::this_thread::sleep_for(500ms);
-        desktop::type_keys(*display, window, "Escape");
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(100ms);
         text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
     }
     EXPECT_NE(text.find("K 79 15\nK 7A 2C\nK 1B 01"), std::string::npos) << text;
