@@ -15,6 +15,7 @@
 #include "platform/dos/names.h"
 #include "platform/programs/dosbox.h"
 #include "platform/programs/dosbox_guest.h"
+#include "platform/programs/dosbox_launch.h"
 #include "platform/programs/dosbox_screen.h"
 
 namespace {
@@ -310,6 +311,14 @@ TEST(DosboxScreen, AfterRowsAreThoseTheProgramWrote) {
         dosbox::After after = dosbox::read_after(after_file(3, 80, 24, c.column, c.row, screen));
         EXPECT_EQ(dosbox::after_rows(after, c.start_row), c.rows) << c.start_row << " " << c.row;
     }
+}
+
+// The trace names the program as DOS shows it, its arguments (quoted where
+// they hold a blank), and DOSBox's own window when it shows in one.
+TEST(DosboxLibrary, TheTraceTellsTheFallback) {
+    EXPECT_EQ(dosbox::traced_words("C:\\GAMES\\X.COM", {"/w", "a b"}, false),
+              "C:\\GAMES\\X.COM /w \"a b\"");
+    EXPECT_EQ(dosbox::traced_words("C:\\X.COM", {}, true), "C:\\X.COM (own window)");
 }
 
 TEST(DosboxLibrary, OnlyAnElfNeedingTheLibraryTakesIt) {

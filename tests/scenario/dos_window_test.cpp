@@ -6,8 +6,11 @@
 // close of the window ends everything.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <poll.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -36,6 +39,48 @@ int processes_of(const fs::path& machine_file) {
     return found;
 }
 
+// Every window mapped on the display's root while it records: a window
+// manager's frames and any program's own windows alike.
+class MapRecorder {
+  public:
+    explicit MapRecorder(const std::string& display_name) {
+        display_ = XOpenDisplay(display_name.c_str());
+        if (!display_) return;
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, False);
+        thread_ = std::thread([this] { record(); });
+    }
+    ~MapRecorder() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (display_) XCloseDisplay(display_);
+    }
+    bool recording() const { return display_ != nullptr; }
+    // The windows mapped so far.
+    int mapped() {
+        if (display_) XSync(display_, False);
+        std::this_thread::sleep_for(50ms); // the thread reads what the sync brought
+        return mapped_;
+    }
+
+  private:
+    void record() {
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        while (!stop_) {
+            while (XPending(display_)) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == MapNotify) ++mapped_;
+            }
+            ::poll(&connection, 1, 20);
+        }
+    }
+    Display* display_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> mapped_{0};
+};
+
 class DosWindow : public ::testing::TestWithParam<Manager> {
   protected:
     void SetUp() override {
@@ -60,13 +105,13 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
         ASSERT_EQ(headless.exit_code, 0) << headless.err;
     }
 
-    void start() {
+    void start(const std::vector<std::string>& args = {}) {
         file = machine.write("window.ini", "[drives]\nC = " + c.string() +
                                                "\n[environment]\nCOMSPEC = C:\\COMMAND.COM\n"
                                                "PATH = C:\\;C:\\ROAMER\nPROMPT = $P$G\n"
                                                "[video]\nbackend = window\nscale = 1\n"
-                                               "aspect = square\n");
-        pid = desktop::start_in_window(*display, file, "COMMAND.COM", {}, c);
+                                               "aspect = square\n[headless]\ntrace = trace.log\n");
+        pid = desktop::start_in_window(*display, file, "COMMAND.COM", args, c);
         window = desktop::find_window(*display, pid);
     }
 
@@ -160,6 +205,82 @@ TEST_P(DosWindow, ItTypesWithTheDesktopsLayout) {
         text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
     }
     EXPECT_NE(text.find("K 79 15\nK 7A 2C\nK 1B 01"), std::string::npos) << text;
+}
+
+// Enter on the program in the browser: the restart batch runs it in the
+// same window, nothing else is mapped while it runs, and the browser comes
+// back after it (the launcher batch pauses first).
+TEST_P(DosWindow, FromTheBrowserItShowsAloneAndTheBrowserComesBack) {
+    machine.install_programs("ROAMER");
+    machine.keys("");
+    ASSERT_EQ(machine.run("ROAMERC.EXE", {}, c / "ROAMER").exit_code, 0);
+    fs::create_directories(c / "GAMES");
+    fs::rename(c / "TEXTKEYS.COM", c / "GAMES" / "TEXTKEYS.COM");
+    // C:\ lists GAMES first; in GAMES: ".", "..", TEXTKEYS.COM.
+    machine.set("programs", "dos_emulator = dosbox");
+    machine.keys("snap root.png Enter snap games.png Down Down Enter wait 700 snap guest.png Esc "
+                 "insert C snap paused.png Space snap again.png Esc y");
+    scenario::Result headless = machine.run("COMMAND.COM", {"/C", "ROAMER"});
+    ASSERT_EQ(headless.exit_code, 0) << headless.err;
+    std::string settings = machine.read(c / "roamer.cfg");
+
+    start({"/C", "ROAMER"});
+    ASSERT_NE(window, 0u);
+    expect_shown("root.png");
+    std::this_thread::sleep_for(300ms); // ROAMER flushes keys typed while it starts
+    desktop::type_keys(*display, window, "Return");
+    expect_shown("games.png");
+    std::this_thread::sleep_for(300ms);
+    MapRecorder maps(display->name());
+    ASSERT_TRUE(maps.recording());
+    desktop::type_keys(*display, window, "Down Down Return");
+    expect_guest_shown("guest.png");
+    EXPECT_EQ(maps.mapped(), 0) << "a window was mapped while the program ran";
+    desktop::type_keys(*display, window, "Escape");
+    expect_shown("paused.png");
+    desktop::type_keys(*display, window, "space");
+    expect_shown("again.png");
+    EXPECT_EQ(maps.mapped(), 0);
+    std::this_thread::sleep_for(300ms);
+    desktop::type_keys(*display, window, "Escape y");
+    std::this_thread::sleep_for(300ms);
+    desktop::type_keys(*display, window, "space");
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+    EXPECT_NE(machine.trace().find("dosbox C:\\GAMES\\TEXTKEYS.COM"), std::string::npos);
+}
+
+// A dosbox on the PATH that is no ELF program (a script in front of it)
+// takes no library: DOSBox shows in a window of its own, and the program's
+// lines still come back into our cells.
+TEST_P(DosWindow, ADosboxWithoutTheLibraryShowsInItsOwnWindow) {
+    fs::path bin = machine.root() / "bin";
+    machine.write(bin / "dosbox", "#!/bin/sh\nexec /usr/bin/dosbox \"$@\"\n", true);
+    const char* saved = std::getenv("PATH");
+    std::string old = saved ? saved : "";
+    ::setenv("PATH", (bin.string() + ":" + old).c_str(), 1);
+    start();
+    ::setenv("PATH", old.c_str(), 1);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(500ms);
+    type_text("textkeys");
+    desktop::type_keys(*display, window, "Return");
+    // DOSBox names the program in its title once it runs it.
+    std::string own =
+        desktop::xdotool(*display, "search --sync --onlyvisible --name 'Program: TEXTKEYS'");
+    own = own.substr(0, own.find('\n'));
+    ASSERT_FALSE(own.empty());
+    desktop::xdotool(*display, "windowfocus --sync " + own + " key --delay 100 a Escape");
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::string text;
+    while (text.find("K 1B 01") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
+    }
+    EXPECT_NE(text.find("FIRST LINE\nRED ON BLUE\nK 61 1E\nK 1B 01"), std::string::npos) << text;
+    type_text("exit");
+    desktop::type_keys(*display, window, "Return");
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
 }
 
 // Closed while the program waits for a key: DOSBox is asked to quit, the
