@@ -127,9 +127,11 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
 
     // TEXTKEYS started at the prompt, its picture waited for.
     void start_textkeys() {
-        snap_headless("\"textkeys\" Enter wait 700 snap guest.png Esc insert C \"exit\" Enter");
+        snap_headless("snap prompt.png \"textkeys\" Enter wait 700 snap guest.png Esc insert C "
+                      "\"exit\" Enter");
         start();
         ASSERT_NE(window, 0u);
+        expect_shown("prompt.png"); // typed before the prompt, keys would be lost
         type_text("textkeys");
         desktop::type_keys(*display, window, "Return");
         expect_guest_shown("guest.png");
@@ -154,10 +156,11 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
 // of its own), the window's keys in it, its lines in our cells after it,
 // and COMMAND.COM going on below them.
 TEST_P(DosWindow, ItShowsInTheOneWindowTakesItsKeysAndLeavesItsLines) {
-    snap_headless("\"textkeys\" Enter wait 700 snap guest.png a F1 Down Esc insert C "
-                  "snap after.png \"exit\" Enter");
+    snap_headless("snap prompt.png \"textkeys\" Enter wait 700 snap guest.png a F1 Down Esc "
+                  "insert C snap after.png \"exit\" Enter");
     start();
     ASSERT_NE(window, 0u);
+    expect_shown("prompt.png");
     type_text("textkeys");
     desktop::type_keys(*display, window, "Return");
     expect_guest_shown("guest.png");
@@ -257,11 +260,12 @@ TEST_P(DosWindow, ADosboxWithoutTheLibraryShowsInItsOwnWindow) {
     machine.write(bin / "dosbox", "#!/bin/sh\nexec /usr/bin/dosbox \"$@\"\n", true);
     const char* saved = std::getenv("PATH");
     std::string old = saved ? saved : "";
+    snap_headless("snap prompt.png \"exit\" Enter");
     ::setenv("PATH", (bin.string() + ":" + old).c_str(), 1);
     start();
     ::setenv("PATH", old.c_str(), 1);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(500ms);
+    expect_shown("prompt.png");
     type_text("textkeys");
     desktop::type_keys(*display, window, "Return");
     // DOSBox names the program in its title once it runs it.
