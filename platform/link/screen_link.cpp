@@ -192,9 +192,9 @@ bool start_session_screen() {
     return start_screen(false);
 }
 
-bool open_graphics_window() {
+bool open_graphics_window(bool say_why) {
     if (!start_screen(true)) {
-        say_no_window();
+        if (say_why) say_no_window();
         return false;
     }
     graphics_window_open = true;

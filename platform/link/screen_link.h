@@ -15,8 +15,9 @@ std::string screen_program();
 // console is then the terminal for the whole session).
 bool start_session_screen();
 // console = terminal: the window of one graphics session, at the place the
-// session remembers; false when none opens.
-bool open_graphics_window();
+// session remembers; false when none opens (said on standard error unless
+// say_why is false).
+bool open_graphics_window(bool say_why = true);
 // Why no window opened, on standard error.
 void say_no_window();
 // Closes that window; its place and full-screen state go into the state.

@@ -79,7 +79,7 @@ Display choose_display() {
     }
     bool window = screen_link::console_on_screen();
     if (!window && machine::config.terminal_console)
-        window = display.graphics_window = screen_link::open_graphics_window();
+        window = display.graphics_window = screen_link::open_graphics_window(false);
     display.keys = window ? KeySource::window : KeySource::terminal;
     display.own_window = window && !display.library;
     return display;

@@ -139,8 +139,10 @@ void play(Watch& watch, Player& player, Clock::time_point now) {
     }
 }
 
-// The terminal's keys, each a press and a release.
+// The terminal's keys, each a press and a release, once the program's
+// picture is there: DOSBox drops the keys it is given while it starts.
 void pass_terminal_keys(Watch& watch, Player& player, Clock::time_point now) {
+    if (guest_frames(watch.guest) == 0) return;
     while (std::optional<machine::BiosKey> pair = terminal::read_key(false)) {
         keymap::Key key{static_cast<std::uint8_t>(*pair & 0xFF),
                         static_cast<std::uint8_t>(*pair >> 8), false};
