@@ -18,6 +18,7 @@
 #include "platform/dos/start_place.h"
 #include "platform/dos_calls.h"
 #include "platform/link/keyboard.h"
+#include "platform/session/guest_group.h"
 #include "platform/session/machine.h"
 #include "platform/session/session.h"
 #include "platform/session/session_file.h"
@@ -468,6 +469,50 @@ TEST_F(Session, AJoinedProcessKeepsAKilledSessionAlive) {
     EXPECT_FALSE(fs::exists(dir));
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+} // namespace
+
+namespace {
+
+// A process group of its own, as DOSBox's is: a sleep that leads it.
+pid_t start_group() {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    return pid;
+}
+
+bool ended_within_a_second(pid_t pid) {
+    for (int tries = 0; tries < 100; ++tries) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// The session's end kills the DOSBox group it noted, but only while its
+// leader is the very process started then: a record whose start time is
+// not the running process's (an id used again) kills nothing.
+TEST(GuestGroup, TheNotedGroupEndsWithTheSessionOnlyWhileItIsTheSameProcess) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "roamer-group-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    pid_t group = start_group();
+    ASSERT_GT(machine::process_start_time(group), 0u);
+    std::ofstream(pattern + "/dosbox.group") << group << " 1\n";
+    machine::end_guest_group(pattern);
+    EXPECT_FALSE(ended_within_a_second(group)) << "a record of another process killed it";
+    machine::note_guest_group(pattern, group);
+    machine::end_guest_group(pattern);
+    EXPECT_TRUE(ended_within_a_second(group));
+    EXPECT_FALSE(std::filesystem::exists(pattern + "/dosbox.group"));
+    ::kill(group, SIGKILL);
+    ::waitpid(group, nullptr, WNOHANG);
+    std::filesystem::remove_all(pattern);
 }
 
 } // namespace
