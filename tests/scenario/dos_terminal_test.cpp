@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/support/scenario.h"
+#include "tests/support/scenario_desktop.h"
 
 namespace {
 
@@ -84,6 +85,46 @@ class TmuxDos : public ::testing::Test {
     scenario::Machine m_;
     std::string socket_;
 };
+
+// With a display, the program shows in a window opened for its run, which
+// takes the keys and closes after it; its lines follow in the terminal.
+TEST_F(TmuxDos, WithADisplayItShowsInAWindowOfItsRun) {
+    if (!desktop::missing_tool().empty()) GTEST_SKIP() << desktop::missing_tool() << " is missing";
+    desktop::VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    fs::path machine = m_.write("terminal.ini", "[drives]\nC = " + m_.drive('C').string() +
+                                                    "\n[video]\nbackend = window\nscale = 1\n"
+                                                    "console = terminal\n");
+    std::string program = (fs::path(ROAMER_DIR) / "COMMAND.COM").string();
+    std::string command = "env -u ROAMER_SESSION DISPLAY=" + display.name() +
+                          " ROAMER_MACHINE=" + shell_word(machine.string()) + " " +
+                          shell_word(program) + " /C textkeys; exec sleep 600";
+    ASSERT_EQ(tmux("new-session -d -s dos -x 80 -y 25 -c " + shell_word(m_.drive('C').string()) +
+                   " " + shell_word(command)),
+              0);
+    std::string window = desktop::xdotool(display, "search --sync --name ROAMER");
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty());
+    // Its keys go to the program once its picture shows: FIRST LINE's ink,
+    // far more than the blinking cursor's 16 pixels of our blank screen.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto inked = [&] {
+        scenario::Snap grabbed = desktop::grab(display, window);
+        int ink = 0;
+        for (std::uint8_t pixel : grabbed.pixels) ink += grabbed.palette[pixel] != 0;
+        return ink > 200;
+    };
+    while (!inked() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    desktop::xdotool(display, "windowfocus --sync " + window + " key --delay 100 a Escape");
+    ASSERT_TRUE(pane_holds("K 1B 01")) << pane();
+    EXPECT_NE(pane().find("FIRST LINE\nRED ON BLUE\nK 61 1E\nK 1B 01"), std::string::npos)
+        << pane();
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!desktop::roamer_windows(display).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(desktop::roamer_windows(display), "") << "the run's window stayed";
+}
 
 TEST_F(TmuxDos, WithoutADisplayTheTerminalsKeysReachItAndItsLinesFollow) {
     fs::path machine = m_.write("terminal.ini", "[drives]\nC = " + m_.drive('C').string() +
