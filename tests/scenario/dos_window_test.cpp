@@ -212,8 +212,9 @@ TEST_P(DosWindow, ItTypesWithTheDesktopsLayout) {
 
 // Enter on the program in the browser: the restart batch runs it in the
 // same window, nothing else is mapped while it runs, and the browser comes
-// back after it (the launcher batch pauses first).
-TEST_P(DosWindow, FromTheBrowserItShowsAloneAndTheBrowserComesBack) {
+// back after it (the launcher batch pauses first). Then the same from the
+// F9 shell: the program's lines stay above the shell's next prompt.
+TEST_P(DosWindow, FromTheBrowserAndTheShellItShowsAloneAndTheBrowserComesBack) {
     machine.install_programs("ROAMER");
     machine.keys("");
     ASSERT_EQ(machine.run("ROAMERC.EXE", {}, c / "ROAMER").exit_code, 0);
@@ -222,7 +223,9 @@ TEST_P(DosWindow, FromTheBrowserItShowsAloneAndTheBrowserComesBack) {
     // C:\ lists GAMES first; in GAMES: ".", "..", TEXTKEYS.COM.
     machine.set("programs", "dos_emulator = dosbox");
     machine.keys("snap root.png Enter snap games.png Down Down Enter wait 700 snap guest.png Esc "
-                 "insert C snap paused.png Space snap again.png Esc y");
+                 "insert C snap paused.png Space snap again.png F9 snap shell.png \"textkeys\" "
+                 "Enter wait 700 snap shell_guest.png Esc insert C snap shell_after.png "
+                 "\"exit\" Enter snap back.png Esc y");
     scenario::Result headless = machine.run("COMMAND.COM", {"/C", "ROAMER"});
     ASSERT_EQ(headless.exit_code, 0) << headless.err;
     std::string settings = machine.read(c / "roamer.cfg");
@@ -244,6 +247,18 @@ TEST_P(DosWindow, FromTheBrowserItShowsAloneAndTheBrowserComesBack) {
     desktop::type_keys(*display, window, "space");
     expect_shown("again.png");
     EXPECT_EQ(maps.mapped(), 0);
+    std::this_thread::sleep_for(300ms);
+    desktop::type_keys(*display, window, "F9");
+    expect_shown("shell.png");
+    type_text("textkeys");
+    desktop::type_keys(*display, window, "Return");
+    expect_guest_shown("shell_guest.png");
+    desktop::type_keys(*display, window, "Escape");
+    expect_shown("shell_after.png");
+    type_text("exit");
+    desktop::type_keys(*display, window, "Return");
+    expect_shown("back.png");
+    EXPECT_EQ(maps.mapped(), 0) << "a window was mapped while the programs ran";
     std::this_thread::sleep_for(300ms);
     desktop::type_keys(*display, window, "Escape y");
     std::this_thread::sleep_for(300ms);
