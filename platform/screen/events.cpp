@@ -114,6 +114,10 @@ void on_window_event(Screen& screen, const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: screen.needs_present = true; break;
     // Keys let go of elsewhere would stay down in DOSBox.
     case SDL_WINDOWEVENT_FOCUS_LOST: release_guest_keys(screen); break;
+    // Where the window stands, for a DOSBox window of its own to open over it.
+    case SDL_WINDOWEVENT_MOVED:
+        if (!screen.fullscreen) remember_place(screen);
+        break;
     default: break;
     }
 }
