@@ -57,6 +57,13 @@ bool create(Screen& screen, int scale) {
     return screen.texture != nullptr;
 }
 
+Rect window_rect(SDL_Window* window) {
+    Rect rect;
+    SDL_GetWindowPosition(window, &rect.x, &rect.y);
+    SDL_GetWindowSize(window, &rect.width, &rect.height);
+    return rect;
+}
+
 // Once shown, the window manager's frame is known: the scale and the centre
 // are worked out again with it.
 void fit_with_frame(Screen& screen) {
@@ -66,20 +73,17 @@ void fit_with_frame(Screen& screen) {
         return;
     int scale = scale_for(screen, frame);
     int width = screen.logical.width * scale, height = screen.logical.height * scale;
-    SDL_SetWindowSize(screen.window, width, height);
+    // Under a window manager each change waits for the manager's answer:
+    // only a real one is asked for.
+    Rect now = window_rect(screen.window);
+    if (now.width != width || now.height != height) SDL_SetWindowSize(screen.window, width, height);
     if (screen.arguments.placed) return;
     Rect usable = usable_area(screen);
     int outer_width = width + frame.left + frame.right;
     int outer_height = height + frame.top + frame.bottom;
-    SDL_SetWindowPosition(screen.window, usable.x + (usable.width - outer_width) / 2 + frame.left,
-                          usable.y + (usable.height - outer_height) / 2 + frame.top);
-}
-
-Rect window_rect(SDL_Window* window) {
-    Rect rect;
-    SDL_GetWindowPosition(window, &rect.x, &rect.y);
-    SDL_GetWindowSize(window, &rect.width, &rect.height);
-    return rect;
+    int x = usable.x + (usable.width - outer_width) / 2 + frame.left;
+    int y = usable.y + (usable.height - outer_height) / 2 + frame.top;
+    if (now.x != x || now.y != y) SDL_SetWindowPosition(screen.window, x, y);
 }
 
 // Without a window manager SDL's full screen changes nothing: the window
