@@ -302,8 +302,8 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     int start_row = screen::shared().text.cursor_row;
     int status = -1;
     Ending ending = Ending::ended;
-    bool started =
-        write_run_files(plan, work.path) && show_and_run(work.path, shown, args, status, ending);
+    bool started = write_run_files(plan, work.path) &&
+                   show_and_run(work.path, plan, shown, args, status, ending);
     After after = read_after(read_all(work.path / "run" / "AFTER.DAT"));
     if (started) bring_back_screen(after, start_row);
     // The program's output first, then the lines of the carry-back.

@@ -190,11 +190,12 @@ bool write_run_files(const Plan& plan, const fs::path& work) {
            write_text(work / "dosbox.conf", config_text(plan));
 }
 
-bool show_and_run(const fs::path& work, const std::string& shown,
+bool show_and_run(const fs::path& work, const Plan& plan, const std::string& shown,
                   const std::vector<std::string>& args, int& status, Ending& ending) {
     Display display = choose_display();
     Watch watch;
     watch.keys = display.keys;
+    watch.us_layout = plan.keyboard == "us";
     bool raw = display.keys == KeySource::terminal && terminal::input_is_tty();
     if (raw) terminal::enter_raw();
     bool started = start_shown(watch, work, display, shown, args);

@@ -18,7 +18,7 @@ namespace dosbox {
 bool write_run_files(const Plan& plan, const std::filesystem::path& work);
 // Runs DOSBox on the work folder's configuration and waits; false when it
 // could not start.
-bool show_and_run(const std::filesystem::path& work, const std::string& shown,
+bool show_and_run(const std::filesystem::path& work, const Plan& plan, const std::string& shown,
                   const std::vector<std::string>& args, int& status, Ending& ending);
 // The after screen into our cells and, where the console is a terminal
 // (headless included), its rows from start_row on to the terminal.

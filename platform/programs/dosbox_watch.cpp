@@ -44,7 +44,8 @@ struct Player {
     std::vector<Timed> pending;  // releases still to send
     bool ended = false;
     Clock::time_point ended_at;
-    bool held = false; // an eject or insert waits for the run's end
+    bool held = false;        // an eject or insert waits for the run's end
+    bool typed_ahead = false; // the keys typed while DOSBox started are passed on
     // A snap in progress: the frame count once it was due, and when.
     std::optional<std::uint32_t> snap_frames;
     Clock::time_point snap_since;
@@ -161,6 +162,22 @@ bool over_limit(const Watch& watch, const Player& player, Clock::time_point star
     return now - std::max(started, player.ended_at) >= script_limit;
 }
 
+// Keys typed into the window while DOSBox started went into our buffer (the
+// picture was not yet on view): they follow the ones the before program
+// took, once the picture is there. They are characters, and a character's
+// US key gives it only on DOSBox's US layout; on another they stay for the
+// program that reads the buffer next.
+void pass_typed_ahead(Watch& watch, Player& player, Clock::time_point now) {
+    if (player.typed_ahead || guest_frames(watch.guest) == 0) return;
+    player.typed_ahead = true;
+    while (std::optional<machine::BiosKey> pair = keyboard::take()) {
+        keymap::Key key{static_cast<std::uint8_t>(*pair & 0xFF),
+                        static_cast<std::uint8_t>(*pair >> 8), false};
+        type_key(watch, player, key, now);
+    }
+    send_due_releases(watch, player, now);
+}
+
 void wait_a_little(const Watch& watch, bool busy) {
     std::vector<pollfd> set;
     if (watch.child.pidfd >= 0) set.push_back({watch.child.pidfd, POLLIN, 0});
@@ -192,6 +209,8 @@ Ending watch_run(Watch& watch, int& status) {
         if (!quit_asked) {
             if (watch.keys == KeySource::script) play(watch, player, now);
             if (watch.keys == KeySource::terminal) pass_terminal_keys(watch, player, now);
+            if (watch.keys == KeySource::window && watch.guest.picture && watch.us_layout)
+                pass_typed_ahead(watch, player, now);
             bool closed = keyboard::window_closed(),
                  limited = over_limit(watch, player, started, now);
             if (closed || limited) {
@@ -201,7 +220,9 @@ Ending watch_run(Watch& watch, int& status) {
                 quit_asked = now;
             }
         }
-        wait_a_little(watch, quit_asked || watch.keys != KeySource::window);
+        bool busy = quit_asked || watch.keys != KeySource::window ||
+                    (watch.guest.picture && watch.us_layout && !player.typed_ahead);
+        wait_a_little(watch, busy);
     }
 }
 

@@ -18,6 +18,8 @@ struct Watch {
     Guest guest; // no picture when DOSBox shows its own window
     KeySource keys = KeySource::window;
     int wake_fd = -1; // the screen's connection, readable on news; -1 none
+    // DOSBox's layout is the US one, so a character's US key types it there.
+    bool us_layout = true;
 };
 
 enum class Ending {

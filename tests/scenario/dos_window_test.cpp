@@ -302,6 +302,26 @@ TEST_P(DosWindow, ADosboxWithoutTheLibraryShowsInItsOwnWindow) {
     EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
 }
 
+// Keys typed while DOSBox starts are not lost: those typed before our
+// before program ran reach DOSBox's keyboard buffer through it, the later
+// ones follow once the picture is on view.
+TEST_P(DosWindow, KeysTypedWhileItStartsReachIt) {
+    snap_headless("snap prompt.png \"exit\" Enter");
+    start();
+    ASSERT_NE(window, 0u);
+    expect_shown("prompt.png");
+    type_text("textkeys");
+    desktop::type_keys(*display, window, "Return a b c Escape");
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::string text;
+    while (text.find("K 1B 01") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
+    }
+    EXPECT_NE(text.find("K 61 1E\nK 62 30\nK 63 2E\nK 1B 01"), std::string::npos) << text;
+}
+
 // Closed while the program waits for a key: DOSBox is asked to quit, the
 // session ends with 0 and nothing of it is left running.
 TEST_P(DosWindow, ClosingTheWindowWhileItWaitsEndsEverything) {
