@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "actions/help.h"
 #include "actions/open.h"
 #include "actions/screen_saver.h"
 #include "actions/shell.h"
@@ -21,14 +22,20 @@
 namespace {
 
 void full_redraw() {
-    redraw_browser(0, 0, 0);
+    redraw_browser();
+}
+
+// Each help page is drawn over the browser before the page is shown.
+void show_help_page(void (*draw_page)(int text_colour, int bar_colour)) {
+    draw_browser(0);
+    draw_page(settings.text_colour, settings.bar_colour);
+    show_browser();
+    wait_key();
 }
 
 void show_help() {
-    redraw_browser(1, 0, 0);
-    wait_key();
-    redraw_browser(0, 1, 0);
-    wait_key();
+    show_help_page(draw_help_page_1);
+    show_help_page(draw_help_page_2);
     full_redraw();
 }
 

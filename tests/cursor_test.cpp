@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/catalogue.h"
+#include "browser/list_view.h"
 #include "browser/screen.h"
 
 namespace {
