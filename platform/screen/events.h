@@ -7,7 +7,7 @@
 
 namespace screen_process {
 
-[[noreturn]] void run(Screen& screen);
+[[noreturn]] void run(State& screen);
 // Ends the process: every program's socket closes with it.
 [[noreturn]] void end_now();
 

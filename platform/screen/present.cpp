@@ -20,7 +20,7 @@ constexpr std::int64_t character_blink_ms = 2 * cursor_blink_ms;
 
 using Colours = std::uint32_t[16];
 
-bool blinking(const Screen& screen) {
+bool blinking(const State& screen) {
     return !screen.closed && screen.memory->mode == screen::Mode::text && !guest_on_view(screen);
 }
 
@@ -44,7 +44,7 @@ void make_colours(const screen::Shared& memory, Colours colours) {
     }
 }
 
-void fill_texture(Screen& screen, const std::uint8_t* picture, const Colours colours) {
+void fill_texture(State& screen, const std::uint8_t* picture, const Colours colours) {
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(screen.texture, nullptr, &target, &pitch) != 0) return;
@@ -57,7 +57,7 @@ void fill_texture(Screen& screen, const std::uint8_t* picture, const Colours col
     SDL_UnlockTexture(screen.texture);
 }
 
-void copy_picture(Screen& screen) {
+void copy_picture(State& screen) {
     static std::uint8_t text_picture[screen::height][screen::width];
     screen::Shared& memory = *screen.memory;
     Colours colours;
@@ -74,7 +74,7 @@ void copy_picture(Screen& screen) {
 
 // The texture stretched over the window's letterbox of shape, black bars
 // around it.
-void show(Screen& screen, SDL_Texture* texture, Size shape) {
+void show(State& screen, SDL_Texture* texture, Size shape) {
     Size output;
     SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
     Rect box = letterbox(output, shape);
@@ -87,7 +87,7 @@ void show(Screen& screen, SDL_Texture* texture, Size shape) {
 
 } // namespace
 
-bool picture_pending(const Screen& screen) {
+bool picture_pending(const State& screen) {
     if (screen.closed) return false;
     if (screen.needs_present || guest_pending(screen) ||
         screen.shown_generation != screen.memory->generation.load(std::memory_order_acquire))
@@ -95,7 +95,7 @@ bool picture_pending(const Screen& screen) {
     return blinking(screen) && !same_phase(screen.shown_phase, phase_at(screen::monotonic_ms()));
 }
 
-void present(Screen& screen) {
+void present(State& screen) {
     // Cleared first: a change made while the picture is copied asks again.
     // Both sides order their two steps fully (store then load here, add then
     // load there), so a change is either seen now or asks again.
@@ -122,7 +122,7 @@ void present(Screen& screen) {
     screen.needs_present = false;
 }
 
-long ms_until_next_show(const Screen& screen) {
+long ms_until_next_show(const State& screen) {
     std::int64_t now = screen::monotonic_ms();
     if (picture_pending(screen))
         return static_cast<long>(
@@ -132,7 +132,7 @@ long ms_until_next_show(const Screen& screen) {
     return static_cast<long>(next_toggle - now);
 }
 
-void present_if_due(Screen& screen) {
+void present_if_due(State& screen) {
     if (picture_pending(screen) &&
         screen::monotonic_ms() - screen.last_present_ms >= screen.frame_ms)
         present(screen);

@@ -35,7 +35,7 @@ struct GuestView {
     int next_key_place = -1;
 };
 
-struct Screen {
+struct State {
     Arguments arguments;
     screen::Shared* memory = nullptr;
     SDL_Window* window = nullptr;
@@ -63,6 +63,6 @@ struct Screen {
     GuestView guest;
 };
 
-extern Screen current;
+extern State current;
 
 } // namespace screen_process
