@@ -5,7 +5,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
-#include "platform/screen/key_translation.h"
+#include "platform/screen_process/key_translation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/screen/guest_view.h"
+#include "platform/screen_process/guest_view.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/display/screen_protocol.h"
-#include "platform/screen/guest_pixels.h"
+#include "platform/screen_process/guest_pixels.h"
 
 namespace screen_process {
 

@@ -1,4 +1,4 @@
-#include "platform/screen/events.h"
+#include "platform/screen_process/events.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,10 @@
 
 #include "platform/display/screen_protocol.h"
 #include "platform/display/typeahead.h"
-#include "platform/screen/guest_view.h"
-#include "platform/screen/listener.h"
-#include "platform/screen/present.h"
-#include "platform/screen/window.h"
+#include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/listener.h"
+#include "platform/screen_process/present.h"
+#include "platform/screen_process/window.h"
 
 namespace screen_process {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/screen/screen_state.h"
+#include "platform/screen_process/screen_state.h"
 
 namespace screen_process {
 

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "platform/keys/window_keys.h"
-#include "platform/screen/guest_ring.h"
-#include "platform/screen/guest_view.h"
-#include "platform/screen/window.h"
+#include "platform/screen_process/guest_ring.h"
+#include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/window.h"
 
 namespace screen_process {
 

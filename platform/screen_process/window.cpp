@@ -1,4 +1,4 @@
-#include "platform/screen/window.h"
+#include "platform/screen_process/window.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 // never when nothing changed.
 #pragma once
 
-#include "platform/screen/screen_state.h"
+#include "platform/screen_process/screen_state.h"
 
 namespace screen_process {
 

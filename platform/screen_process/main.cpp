@@ -12,10 +12,10 @@
 #include <ctime>
 
 #include "platform/display/screen_protocol.h"
-#include "platform/screen/events.h"
-#include "platform/screen/listener.h"
-#include "platform/screen/present.h"
-#include "platform/screen/window.h"
+#include "platform/screen_process/events.h"
+#include "platform/screen_process/listener.h"
+#include "platform/screen_process/present.h"
+#include "platform/screen_process/window.h"
 
 namespace screen_process {
 

@@ -2,12 +2,12 @@
 // screen drawn in the 8x14 font) through the palette into the texture, or
 // a DOS program's picture in its place, then one present, letterboxed at
 // the aspect.
-#include "platform/screen/present.h"
+#include "platform/screen_process/present.h"
 
 #include <algorithm>
 
 #include "platform/display/bgi_format.h"
-#include "platform/screen/guest_view.h"
+#include "platform/screen_process/guest_view.h"
 
 namespace screen_process {
 

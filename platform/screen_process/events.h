@@ -3,7 +3,7 @@
 // farewell), sleeping in SDL_WaitEvent in between.
 #pragma once
 
-#include "platform/screen/screen_state.h"
+#include "platform/screen_process/screen_state.h"
 
 namespace screen_process {
 
