@@ -9,6 +9,7 @@
 #include "platform/screen_process/guest_view.h"
 #include "platform/screen_process/listener.h"
 #include "platform/screen_process/present.h"
+#include "platform/screen_process/timing.h"
 #include "platform/screen_process/window.h"
 
 namespace screen_process {
@@ -136,25 +137,20 @@ void handle(State& screen, const SDL_Event& event) {
 
 // The timed things: the second wake-up after closing, the farewell's end.
 long ms_until_timer(State& screen) {
-    std::int64_t now = screen::monotonic_ms();
-    if (screen.ending) {
-        if (now >= screen.end_at_ms) end_now();
-        return static_cast<long>(screen.end_at_ms - now);
+    timing::Timers timers{screen.closed, screen.closed_at_ms, screen.second_wake_sent,
+                          screen.ending, screen.end_at_ms,    screen::quit_grace_ms};
+    timing::TimerStep step = timing::next_timer(timers, screen::monotonic_ms());
+    if (step.action == timing::TimerAction::end_now) end_now();
+    if (step.action == timing::TimerAction::wake_again) {
+        screen.second_wake_sent = true;
+        wake_all();
     }
-    if (!screen.closed || screen.second_wake_sent) return -1;
-    std::int64_t due = screen.closed_at_ms + screen::quit_grace_ms;
-    if (now < due) return static_cast<long>(due - now);
-    screen.second_wake_sent = true;
-    wake_all();
-    return -1;
+    return step.wait_ms;
 }
 
 long next_timeout(State& screen) {
     long timer = ms_until_timer(screen);
-    long show = ms_until_next_show(screen);
-    if (timer < 0) return show;
-    if (show < 0) return timer;
-    return std::min(timer, show);
+    return timing::sooner(timer, ms_until_next_show(screen));
 }
 
 bool wait_event(State& screen, SDL_Event& event) {

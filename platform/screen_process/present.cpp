@@ -8,28 +8,16 @@
 
 #include "platform/display/bgi_format.h"
 #include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/timing.h"
 
 namespace screen_process {
 
 namespace {
 
-// The cursor blinks about four times a second (16 frames at 60 Hz);
-// blinking characters at half that rate.
-constexpr std::int64_t cursor_blink_ms = 266;
-constexpr std::int64_t character_blink_ms = 2 * cursor_blink_ms;
-
 using Colours = std::uint32_t[16];
 
 bool blinking(const State& screen) {
     return !screen.closed && screen.memory->mode == screen::Mode::text && !guest_on_view(screen);
-}
-
-text_font::Phase phase_at(std::int64_t ms) {
-    return {(ms / cursor_blink_ms) % 2 == 0, (ms / character_blink_ms) % 2 == 0};
-}
-
-bool same_phase(text_font::Phase a, text_font::Phase b) {
-    return a.cursor_on == b.cursor_on && a.blink_on == b.blink_on;
 }
 
 // Text keeps the standard colours; graphics show colour 0 as the background.
@@ -67,7 +55,7 @@ void copy_picture(State& screen) {
         fill_texture(screen, &memory.pages[memory.visual_page & 1][0][0], colours);
         return;
     }
-    screen.shown_phase = phase_at(screen::monotonic_ms());
+    screen.shown_phase = timing::phase_at(screen::monotonic_ms());
     text_font::render(memory.text, screen.shown_phase, &text_picture[0][0]);
     fill_texture(screen, &text_picture[0][0], colours);
 }
@@ -92,7 +80,8 @@ bool picture_pending(const State& screen) {
     if (screen.needs_present || guest_pending(screen) ||
         screen.shown_generation != screen.memory->generation.load(std::memory_order_acquire))
         return true;
-    return blinking(screen) && !same_phase(screen.shown_phase, phase_at(screen::monotonic_ms()));
+    return blinking(screen) &&
+           !timing::same_phase(screen.shown_phase, timing::phase_at(screen::monotonic_ms()));
 }
 
 void present(State& screen) {
@@ -122,20 +111,20 @@ void present(State& screen) {
     screen.needs_present = false;
 }
 
+namespace {
+
+timing::ShowClock show_clock(const State& screen) {
+    return {picture_pending(screen), blinking(screen), screen.last_present_ms, screen.frame_ms};
+}
+
+} // namespace
+
 long ms_until_next_show(const State& screen) {
-    std::int64_t now = screen::monotonic_ms();
-    if (picture_pending(screen))
-        return static_cast<long>(
-            std::max<std::int64_t>(0, screen.last_present_ms + screen.frame_ms - now));
-    if (!blinking(screen)) return -1;
-    std::int64_t next_toggle = (now / cursor_blink_ms + 1) * cursor_blink_ms;
-    return static_cast<long>(next_toggle - now);
+    return timing::ms_until_next_show(show_clock(screen), screen::monotonic_ms());
 }
 
 void present_if_due(State& screen) {
-    if (picture_pending(screen) &&
-        screen::monotonic_ms() - screen.last_present_ms >= screen.frame_ms)
-        present(screen);
+    if (timing::frame_due(show_clock(screen), screen::monotonic_ms())) present(screen);
 }
 
 } // namespace screen_process
