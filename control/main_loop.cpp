@@ -26,16 +26,19 @@ void full_redraw() {
 }
 
 // Each help page is drawn over the browser before the page is shown.
-void show_help_page(void (*draw_page)(int text_colour, int bar_colour)) {
+void show_help_page(int page) {
     draw_browser(0);
-    draw_page(settings.text_colour, settings.bar_colour);
+    if (page == 1)
+        draw_help_page_1(settings.text_colour, settings.bar_colour);
+    else
+        draw_help_page_2(settings.text_colour, settings.bar_colour);
     show_browser();
     wait_key();
 }
 
 void show_help() {
-    show_help_page(draw_help_page_1);
-    show_help_page(draw_help_page_2);
+    show_help_page(1);
+    show_help_page(2);
     full_redraw();
 }
 
