@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "browser/screen.h"
+#include "browser/drawing.h"
 #include "platform/gfx.h"
 
 namespace {

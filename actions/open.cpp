@@ -4,6 +4,7 @@
 
 #include "actions/viewer.h"
 #include "browser/catalogue.h"
+#include "browser/list_view.h"
 #include "browser/screen.h"
 #include "control/restart_batch.h"
 #include "control/settings.h"
@@ -38,11 +39,11 @@ Outcome open_file(const char* name) {
         // The program would start itself or its own launcher.
         if (contains_any(name, own_files)) return Outcome::nothing;
         write_restart_batch("exe");
-        return Outcome::nothing; // back only when the batch could not be written
+        return Outcome::relist; // back only when the batch could not be written
     }
     if (contains_any(name, basic_types)) {
         write_restart_batch("bas");
-        return Outcome::nothing;
+        return Outcome::relist;
     }
     if (contains_any(name, text_types)) {
         list_view.page = static_cast<std::int16_t>(
@@ -64,5 +65,5 @@ void open_selected() {
         catalogue.attributes[slot] == directory_attribute ? enter_directory(name) : open_file(name);
     if (outcome == Outcome::nothing) return;
     build_catalogue();
-    redraw_browser(0, 0, 0);
+    redraw_browser();
 }

@@ -110,7 +110,7 @@ int run_screen_saver() {
     for (;;) {
         if (int key = draw_figure(kind, next_figure())) return key;
         if (count == last_count) {
-            redraw_browser(0, 0, 0);
+            redraw_browser();
             count = 0;
             dos::sleep(1);
             kind = (kind + 1) % 3;

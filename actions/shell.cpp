@@ -3,10 +3,11 @@
 #include <cstdint>
 
 #include "browser/catalogue.h"
+#include "browser/list_view.h"
 #include "browser/screen.h"
 #include "control/graphics.h"
 #include "control/settings.h"
-#include "diskerror/disk_error.h"
+#include "diskerror/drive_probe.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -51,5 +52,5 @@ void shell_to_dos() {
     start_graphics(settings.home_dir);
     build_catalogue();
     list_view.page = 1;
-    redraw_browser(0, 0, 0);
+    redraw_browser();
 }

@@ -5,12 +5,10 @@
 #include <cstring>
 
 #include "actions/viewer_load.h"
-#include "browser/screen.h"
+#include "browser/drawing.h"
 #include "control/keys.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
-
-TextViewer text_viewer;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "actions/viewer.h"
+TextViewer text_viewer;
 
 void blank_viewer_lines() {
     std::memset(text_viewer.lines, 0, sizeof text_viewer.lines);

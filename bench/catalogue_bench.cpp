@@ -10,6 +10,7 @@
 
 #include "bench/catalogue_folder.h"
 #include "browser/catalogue.h"
+#include "browser/list_view.h"
 #include "browser/screen.h"
 #include "control/settings.h"
 #include "platform/dos/names.h"
@@ -70,7 +71,7 @@ void list_and_redraw(benchmark::State& state, bool first) {
         }
         auto start = std::chrono::steady_clock::now();
         build_catalogue();
-        redraw_browser(0, 0, 0);
+        redraw_browser();
         took += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     double each = took / double(state.iterations());

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "browser/screen.h"
+#include "browser/list_view.h"
 #include "control/settings.h"
-#include "diskerror/disk_error.h"
+#include "diskerror/drive_probe.h"
 #include "platform/dos.h"
 
 Catalogue catalogue;

@@ -1,6 +1,7 @@
 #include "browser/cursor.h"
 
 #include "browser/catalogue.h"
+#include "browser/list_view.h"
 #include "browser/screen.h"
 #include "control/settings.h"
 #include "platform/gfx.h"
@@ -107,9 +108,9 @@ void cursor_right() {
 }
 
 void page_up() {
-    if (step_page_up()) redraw_browser(0, 0, 0);
+    if (step_page_up()) redraw_browser();
 }
 
 void page_down() {
-    if (step_page_down()) redraw_browser(0, 0, 0);
+    if (step_page_down()) redraw_browser();
 }

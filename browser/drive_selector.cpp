@@ -3,12 +3,13 @@
 #include <cstdint>
 
 #include "browser/catalogue.h"
+#include "browser/drawing.h"
 #include "browser/popup_area.h"
 #include "browser/screen.h"
 #include "control/keys.h"
 #include "control/settings.h"
 #include "control/strip_choices.h"
-#include "diskerror/disk_error.h"
+#include "diskerror/drive_probe.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -60,5 +61,5 @@ void select_drive() {
     if (dos::getdisk() == disk_error.selected_drive) return;
     dos::setdisk(disk_error.selected_drive);
     build_catalogue();
-    redraw_browser(0, 0, 0);
+    redraw_browser();
 }

@@ -82,5 +82,5 @@ void select_filter() {
     set_filter(filter_cursor);
     write_settings(0);
     build_catalogue();
-    redraw_browser(0, 0, 0);
+    redraw_browser();
 }

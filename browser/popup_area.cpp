@@ -15,7 +15,7 @@ void* save_popup_area(int left, int top, int right, int bottom) {
 
 void restore_popup_area(int left, int top, void* area) {
     if (area == nullptr) {
-        redraw_browser(0, 0, 0);
+        redraw_browser();
         return;
     }
     gfx::putimage(left, top, area, gfx::COPY_PUT);

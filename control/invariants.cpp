@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "browser/catalogue.h"
-#include "browser/screen.h"
-#include "diskerror/disk_error.h"
+#include "browser/list_view.h"
+#include "diskerror/drive_probe.h"
 #include "platform/dos.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "control/home_path.h"
 #include "control/settings.h"
 #include "control/spare_file.h"
-#include "control/startup.h"
 #include "platform/dos.h"
 
 namespace {

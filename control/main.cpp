@@ -6,6 +6,7 @@
 #include "control/settings.h"
 #include "control/startup.h"
 #include "diskerror/disk_error.h"
+#include "diskerror/drive_probe.h"
 #include "platform/dos.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     start_graphics(settings.home_dir);
     build_catalogue();
     set_up_program_state();
+    install_disk_error_handler();
     // The recovery point: a disk error abandons the operation in progress
     // and comes back here with 1.
     int recovery = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "actions/help.h"
 #include "actions/open.h"
 #include "actions/screen_saver.h"
 #include "actions/shell.h"
@@ -21,14 +22,23 @@
 namespace {
 
 void full_redraw() {
-    redraw_browser(0, 0, 0);
+    redraw_browser();
+}
+
+// Each help page is drawn over the browser before the page is shown.
+void show_help_page(int page) {
+    draw_browser(0);
+    if (page == 1)
+        draw_help_page_1(settings.text_colour, settings.bar_colour);
+    else
+        draw_help_page_2(settings.text_colour, settings.bar_colour);
+    show_browser();
+    wait_key();
 }
 
 void show_help() {
-    redraw_browser(1, 0, 0);
-    wait_key();
-    redraw_browser(0, 1, 0);
-    wait_key();
+    show_help_page(1);
+    show_help_page(2);
     full_redraw();
 }
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "browser/catalogue.h"
-#include "browser/screen.h"
+#include "browser/list_view.h"
 #include "control/settings.h"
 #include "control/spare_file.h"
-#include "diskerror/disk_error.h"
+#include "diskerror/drive_probe.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -45,12 +45,6 @@ bool write_lines(std::FILE* stream, const char* kind) {
     return std::ferror(stream) == 0;
 }
 
-// Nothing is under way: the user is back in the browser of this directory.
-void abandon() {
-    build_catalogue();
-    redraw_browser(0, 0, 0);
-}
-
 } // namespace
 
 void write_restart_batch(const char* kind) {
@@ -64,10 +58,7 @@ void write_restart_batch(const char* kind) {
     dos::unlink(restart_path);
     std::FILE* spare = open_fresh_spare(temporary_path, false);
     bool written = spare && write_lines(spare, kind);
-    if (!put_spare_in_place(spare, written, temporary_path, restart_path, 0)) {
-        abandon();
-        return;
-    }
+    if (!put_spare_in_place(spare, written, temporary_path, restart_path, 0)) return;
     dos::chmod(restart_path, dos::S_IWRITE);
     gfx::cleardevice();
     gfx::closegraph();

@@ -5,6 +5,6 @@
 // kind: "exe" (programs and batch files) or "bas" (BASIC sources, run
 // through the interpreter). Saves the settings, writes the batch for the
 // selected catalogue entry, leaves graphics and ends the program. Returns
-// only when the batch could not be written whole; the browser is then
-// listed and shown again, with no batch left behind.
+// only when the batch could not be written whole, with no batch left
+// behind; the caller then lists and shows the browser again.
 void write_restart_batch(const char* kind);

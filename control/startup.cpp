@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "browser/catalogue.h"
+#include "browser/list_view.h"
 #include "browser/screen.h"
+#include "control/home_path.h"
 #include "control/launcher.h"
 #include "control/settings.h"
 #include "control/strip_choices.h"
-#include "diskerror/disk_error.h"
+#include "diskerror/drive_probe.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 
@@ -58,21 +59,14 @@ void run_start_mode(StartMode mode) {
     }
 }
 
-void join_home_path(char* out, int size, const char* home, const char* name) {
-    std::size_t length = std::strlen(home);
-    bool needs_separator = length > 0 && home[length - 1] != '\\';
-    std::snprintf(out, std::size_t(size), "%s%s%s", home, needs_separator ? "\\" : "", name);
-}
-
 void set_up_program_state() {
     list_view.page = 1;
     gfx::setactivepage(1);
-    redraw_browser(0, 0, 0);
+    redraw_browser();
     fill_strip_choices();
     disk_error.return_drive = static_cast<std::int16_t>(dos::getdisk());
     last_drive_index = static_cast<std::int16_t>(dos::setdisk(disk_error.return_drive) - 1);
     disk_error.abort_flag = 0;
     disk_error.fail_flag = 0;
     disk_error.selected_drive = disk_error.return_drive;
-    install_disk_error_handler();
 }

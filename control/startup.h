@@ -9,9 +9,7 @@ enum class StartMode { install, first_start, ordinary };
 StartMode start_mode(int argc, char** argv);
 // Runs the chosen mode up to the graphics start; install never returns.
 void run_start_mode(StartMode mode);
-// "home\name", without a doubled backslash when home is a root and without
-// any when home is empty (then name is relative to the current directory).
-void join_home_path(char* out, int size, const char* home, const char* name);
 
-// The start-up sequence's program-wide state and the first screen.
+// The start-up sequence's program-wide state and the first screen; the
+// critical-error handler is installed right after it.
 void set_up_program_state();

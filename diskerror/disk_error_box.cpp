@@ -1,7 +1,9 @@
-#include "browser/screen.h"
+#include "diskerror/disk_error_box.h"
+
+#include "browser/drawing.h"
 #include "control/keys.h"
 #include "control/settings.h"
-#include "diskerror/disk_error.h"
+#include "diskerror/drive_probe.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 

@@ -4,14 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "actions/viewer.h"
 #include "actions/viewer_load.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_stream.h"
-
-// The viewer's table lives with the viewer's drawing, which this target
-// does not link.
-TextViewer text_viewer;
 
 namespace {
 

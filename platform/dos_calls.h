@@ -11,6 +11,7 @@
 namespace dos {
 
 // ---- Start and end of a program of the machine ----
+// Defined by the start room: start.cpp.
 
 // First call of every program: reads the machine file, joins or opens the
 // session, sets up the terminal and the trace. Ends the process with exit
@@ -22,6 +23,7 @@ void start_program(int argc, char** argv);
 [[noreturn]] void exit(int code);
 
 // ---- Drives and directories ----
+// Defined by the dos room: directories.cpp.
 
 int getdisk();                             // 0 = A:
 int setdisk(int drive);                    // returns the lastdrive count
@@ -32,6 +34,7 @@ int mkdir(const char* path);               // 0 or -1
 int rmdir(const char* path);               // 0 or -1 (also when not empty)
 
 // ---- Search ----
+// Defined by the dos room: search.cpp.
 
 struct ffblk {
     // What the search remembers between findfirst and findnext.
@@ -51,6 +54,7 @@ int findfirst(const char* pattern, ffblk* block, int attrib); // 0 or -1
 int findnext(ffblk* block);                                   // 0 or -1
 
 // ---- Files ----
+// Defined by the dos room: files.cpp, file_io.cpp, streams.cpp, fileops.cpp.
 
 int open(const char* path, int flags); // the machine's handle, or -1
 int close(int handle);                 // 0 or -1
@@ -66,6 +70,7 @@ int chmod(const char* path, int mode);                      // S_IWRITE: -1 miss
 int _chmod(const char* path, int function, int attrib = 0); // 0 get, 1 set; attributes or -1
 
 // ---- Strings ----
+// Defined by the dos room: strings.cpp.
 
 char* strlwr(char* text);
 char* strupr(char* text);
@@ -73,6 +78,7 @@ int strnicmp(const char* a, const char* b, std::size_t n);
 char* strset(char* text, int ch);
 
 // ---- Programs ----
+// Defined by the programs room: programs.cpp.
 
 // mode P_WAIT; argv ends with a null entry. Exit status, or -1 when nothing
 // could be started.
@@ -82,6 +88,7 @@ int spawnv(int mode, const char* path, char* const argv[]);
 int system(const char* command);
 
 // ---- Critical errors ----
+// Defined by the dos room: critical.cpp.
 
 // The handler gets the DOS error details (ignored by most handlers) and
 // returns 1 to retry; it leaves through hardretn to fail the call.
@@ -90,6 +97,7 @@ void harderr(CriticalErrorHandler handler);
 [[noreturn]] void hardretn(int result);
 
 // ---- Keyboard ----
+// Defined by the console room: keyboard_calls.cpp.
 
 int kbhit();
 int getch();
@@ -99,6 +107,7 @@ int bdos(int function, unsigned dx, unsigned al);
 void poke(unsigned segment, unsigned offset, int value);
 
 // ---- Clock ----
+// Defined by the session room: clock.cpp.
 
 struct time {
     unsigned char ti_min;
@@ -121,12 +130,14 @@ int rand(); // 0..32767
 void srand(unsigned seed);
 
 // ---- Far memory ----
+// Defined by the dos room: farmem.cpp.
 
 unsigned long farcoreleft();
 void* farmalloc(unsigned long size);
 void farfree(void* block);
 
 // ---- Text console ----
+// Defined by the console room: console.cpp.
 
 struct text_info {
     unsigned char winleft, wintop, winright, winbottom;

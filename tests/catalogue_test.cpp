@@ -125,7 +125,7 @@ TEST(DotEntries, AFullTableLosesOnlyWhatNoLongerFits) {
     ASSERT_EQ(out.size(), 460u);
     EXPECT_EQ(out[0], ".");
     EXPECT_EQ(out[2], "!A");
-    EXPECT_EQ(out[459], "f456");
+    EXPECT_EQ(out[459], "f456"); // 3 directories and files f0 to f456 fill 460 slots
 
     Names no_dots;
     for (int i = 0; i < 460; ++i) no_dots.push_back("D" + std::to_string(1000 + i));
@@ -133,7 +133,7 @@ TEST(DotEntries, AFullTableLosesOnlyWhatNoLongerFits) {
     ASSERT_EQ(out.size(), 460u);
     EXPECT_EQ(out[1], "..");
     EXPECT_EQ(out[2], "D1000");
-    EXPECT_EQ(out[459], "D1457");
+    EXPECT_EQ(out[459], "D1457"); // 458 slots behind the dots: D1000 to D1457
 }
 
 } // namespace

@@ -39,6 +39,8 @@ TEST_F(VirtualClock, StartsAtTheMachineFilesDateInUtc) {
     EXPECT_EQ(now.ti_min, 5);
     EXPECT_EQ(now.ti_sec, 0);
     EXPECT_EQ(now.ti_hund, 0);
+    // 9562 days from 1970-01-01 to 1996-03-07 (826156800 s), then 9 h 5 min
+    // (32700 s).
     std::int64_t seconds = 0;
     EXPECT_EQ(dos::time(&seconds), 826189500);
     EXPECT_EQ(seconds, 826189500);
@@ -80,6 +82,8 @@ TEST_F(VirtualClock, RollsTheDateOverAtMidnight) {
 }
 
 TEST(Rand, FollowsTheSampleGeneratorOfTheCStandard) {
+    // next = next * 1103515245 + 12345, taken modulo 2^32, gives
+    // (next / 65536) % 32768: from seed 1, next is 1103527590, so 16838.
     dos::srand(1);
     EXPECT_EQ(dos::rand(), 16838);
     EXPECT_EQ(dos::rand(), 5758);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/catalogue.h"
+#include "browser/list_view.h"
 #include "browser/screen.h"
 
 namespace {
@@ -75,8 +76,8 @@ TEST(Cursor, SecondScreenMovesStayOnIt) {
     view(250, 101, 200, 101); // slot 101 is the first cell of the second screen
     EXPECT_FALSE(step_up());
     EXPECT_TRUE(step_right());
-    EXPECT_EQ(list_view.selected, 121);
-    EXPECT_EQ(list_view.cursor_x, 142);
+    EXPECT_EQ(list_view.selected, 121); // a column holds 20 names: 101 + 20
+    EXPECT_EQ(list_view.cursor_x, 142); // the second column: 12 + 130
 }
 
 struct Screen {

@@ -1,7 +1,7 @@
 // The desktop's layout from XKB's rules names on the root window.
 #include <gtest/gtest.h>
 
-#include "platform/screen/desktop_layout.h"
+#include "platform/screen_process/desktop_layout.h"
 
 namespace {
 

@@ -55,7 +55,7 @@ class GfxTest : public ::testing::Test {
     void SetUp() override {
         static const gfx::internal::DriverData driver = real_driver();
         gfx::internal::start_framebuffer(driver);
-        gfx::internal::screen.active_page = 0;
+        gfx::internal::drawing.active_page = 0;
         gfx::setvisualpage(0);
     }
 };
@@ -152,7 +152,7 @@ struct LineCase {
 };
 
 void expect_line(const LineCase& c) {
-    gfx::internal::start_framebuffer(gfx::internal::screen.driver);
+    gfx::internal::start_framebuffer(gfx::internal::drawing.driver);
     gfx::setcolor(15);
     gfx::line(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(set_pixels(), sorted(c.expected))

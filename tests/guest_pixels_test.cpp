@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/screen/guest_pixels.h"
+#include "platform/screen_process/guest_pixels.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/screen/guest_ring.h"
+#include "platform/screen_process/guest_ring.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <map>
 
-#include "platform/screen/guest_scancodes.h"
+#include "platform/screen_process/guest_scancodes.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "browser/catalogue.h"
+#include "browser/list_view.h"
 #include "browser/screen.h"
-#include "diskerror/disk_error.h"
+#include "diskerror/drive_probe.h"
 
 namespace {
 

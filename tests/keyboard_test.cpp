@@ -47,7 +47,7 @@ TEST_F(KeyboardTest, ExtendedKeyGivesZeroThenItsScanCode) {
     // The scan byte still waits: kbhit sees it without a source.
     EXPECT_FALSE(keyboard::buffer_empty());
     EXPECT_EQ(dos::kbhit(), 1);
-    EXPECT_EQ(dos::getch(), 59);
+    EXPECT_EQ(dos::getch(), 59); // F1's scan code in the BIOS table, 0x3B
     EXPECT_EQ(dos::getch(), 'x');
     EXPECT_TRUE(keyboard::buffer_empty());
 }

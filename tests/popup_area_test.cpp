@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "browser/list_view.h"
 #include "browser/screen.h"
 #include "platform/dos_calls.h"
 #include "platform/gfx.h"

@@ -1,7 +1,7 @@
 // The screen process's command line.
 #include <gtest/gtest.h>
 
-#include "platform/screen/arguments.h"
+#include "platform/screen_process/arguments.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The window's scale and the picture's bars.
 #include <gtest/gtest.h>
 
-#include "platform/screen/geometry.h"
+#include "platform/screen_process/geometry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
-#include "platform/screen/key_translation.h"
+#include "platform/screen_process/key_translation.h"
 
 namespace {
 
@@ -98,7 +98,8 @@ TEST(ScreenKeys, APressWaitsForItsTextSoNothingArrivesTwice) {
     screen_process::KeyTranslator translator;
     EXPECT_TRUE(translator.feed(press('h'), false).empty());
     EXPECT_TRUE(translator.holding());
-    EXPECT_EQ(translator.feed(text("h"), false), std::vector<Outcome>{key('h', 35)});
+    EXPECT_EQ(translator.feed(text("h"), false),
+              std::vector<Outcome>{key('h', 35)}); // H's key, 0x23
     EXPECT_FALSE(translator.holding());
     EXPECT_TRUE(translator.settle(false).empty());
 }
@@ -106,6 +107,7 @@ TEST(ScreenKeys, APressWaitsForItsTextSoNothingArrivesTwice) {
 TEST(ScreenKeys, AHeldPressIsItsKeyWhenNoTextFollows) {
     screen_process::KeyTranslator translator;
     EXPECT_TRUE(translator.feed(press(SDLK_LEFT), false).empty());
+    // The BIOS scan codes of extended keys: Left 0x4B, F2 0x3C.
     EXPECT_EQ(translator.feed(Input{}, false), std::vector<Outcome>{key(0, 75)});
     EXPECT_TRUE(translator.feed(press(SDLK_F2), false).empty());
     EXPECT_EQ(translator.settle(false), std::vector<Outcome>{key(0, 60)});

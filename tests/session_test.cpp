@@ -245,6 +245,28 @@ TEST_F(Session, ASecondSessionOfTheMachineIsRefused) {
     EXPECT_EQ(code, 0);
 }
 
+// Another machine of the same user starts while this session runs: its sweep
+// of dead sessions meets this one's folder, cannot take its lock, and so
+// leaves it.
+TEST_F(Session, ASecondProcessCannotTakeARunningSessionsLock) {
+    machine::session_open();
+    fs::path running = machine::session_dir();
+    int code = in_child([&] {
+        ::unsetenv("ROAMER_SESSION");
+        int probe = ::open((running / "lock").c_str(), O_RDONLY);
+        if (probe < 0 || ::flock(probe, LOCK_EX | LOCK_NB) == 0) std::_Exit(3);
+        fs::create_directories(root / "other-c");
+        machine::config.drives[2] = {true, false, (root / "other-c").string()};
+        machine::stop_at_fault(machine::session_open);
+        bool own_folder = machine::session_dir() != running.string();
+        machine::session_close();
+        std::_Exit(own_folder ? 0 : 4);
+    });
+    EXPECT_EQ(code, 0) << "3: the lock was free to take; 4: the other machine joined this one";
+    EXPECT_TRUE(fs::exists(running / "lock")) << "the other machine's sweep removed it";
+    EXPECT_TRUE(fs::exists(running / "state"));
+}
+
 TEST_F(Session, ExitSavesFlushesAndRemovesTheSession) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "control/home_path.h"
+
 namespace {
 
 StartMode mode_of(std::vector<std::string> args) {

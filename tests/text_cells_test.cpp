@@ -125,7 +125,7 @@ TEST(TextCells, OutputAndNewRowsTakeTheAttribute) {
     // 'A' at 73, the TAB's blanks at 74-79 (the next stop, 80, is the wrap),
     // then the wrap scrolls: all of it is now on row 23, and 'B' starts the
     // new bottom row.
-    EXPECT_EQ(characters(text, 23, 72, 2), "yA");
+    EXPECT_EQ(characters(text, 23, 72, 2), "yA"); // row 24 was all y, 'a' + 24
     EXPECT_EQ(text.cells[23][72].attribute, 0x07);
     EXPECT_EQ(text.cells[23][73].attribute, 0x1E);
     EXPECT_TRUE(row_is(text, 23, 74, {' ', 0x1E}));

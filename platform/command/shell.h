@@ -31,6 +31,9 @@ struct Redirection {
     RedirectionFault fault = RedirectionFault::none;
 };
 
+// What the command processor asks of the machine. Filled by
+// machine_services() in command/services.cpp; the tests fill a fake in
+// tests/command_fake.h.
 struct Services {
     std::function<void(std::string_view)> console; // text to the console
     std::function<int()> getkey;                   // one byte of a key; negative at end of input

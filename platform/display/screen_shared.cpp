@@ -13,6 +13,7 @@
 
 #include "platform/display/bgi_format.h"
 #include "platform/display/screen_protocol.h"
+#include "platform/display/typeahead.h"
 
 namespace screen {
 namespace {
@@ -82,7 +83,7 @@ void initialise(Shared& memory) {
     memory.magic = shared_magic;
     memory.version = shared_version;
     make_lock(memory.lock);
-    memory.keys.pending_scan = -1;
+    typeahead::clear(memory.keys);
     memory.mode = Mode::text;
     std::memcpy(memory.palette, bgi::standard_palette, sizeof memory.palette);
     for (auto& row : memory.text.cells)

@@ -8,7 +8,7 @@
 namespace gfx {
 
 using internal::active_row;
-using internal::screen;
+using internal::drawing;
 
 namespace {
 
@@ -49,7 +49,7 @@ void column(int x, int top, int bottom, int colour) {
 
 void bar(int left, int top, int right, int bottom) {
     internal::note_drawing();
-    fill(clipped(left, top, right, bottom), screen.fill_colour);
+    fill(clipped(left, top, right, bottom), drawing.fill_colour);
 }
 
 void rectangle(int left, int top, int right, int bottom) {
@@ -58,7 +58,7 @@ void rectangle(int left, int top, int right, int bottom) {
     if (top > bottom) std::swap(top, bottom);
     const Span area = clipped(left, top, right, bottom);
     if (area.empty()) return;
-    const int colour = screen.colour;
+    const int colour = drawing.colour;
     if (on_screen(top, screen_height)) fill({area.left, top, area.right, top}, colour);
     if (on_screen(bottom, screen_height)) fill({area.left, bottom, area.right, bottom}, colour);
     column(left, area.top, area.bottom, colour);
@@ -67,7 +67,7 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void cleardevice() {
     internal::note_drawing();
-    std::memset(internal::pages()[screen.active_page], 0, sizeof(internal::Page));
+    std::memset(internal::pages()[drawing.active_page], 0, sizeof(internal::Page));
 }
 
 } // namespace gfx

@@ -8,7 +8,7 @@
 
 namespace gfx {
 
-using internal::screen;
+using internal::drawing;
 
 namespace {
 
@@ -31,10 +31,10 @@ constexpr ErrorText error_texts[] = {
 
 // Graphics go down without a trace line, as part of a new initgraph.
 void leave_graphics() {
-    if (!screen.on) return;
+    if (!drawing.on) return;
     video::close();
-    machine::far_give(screen.driver.size);
-    screen.on = false;
+    machine::far_give(drawing.driver.size);
+    drawing.on = false;
 }
 
 } // namespace
@@ -50,7 +50,7 @@ int open_driver(const std::string& host_path) {
         machine::far_give(driver.size);
         return result;
     }
-    screen.on = true;
+    drawing.on = true;
     return grOk;
 }
 

@@ -22,7 +22,7 @@ struct DriverData {
 
 // This program's drawing state. The pages, the page on view and the
 // background colour are the machine's screen, in the session's shared memory.
-struct Screen {
+struct Drawing {
     int active_page = 0;  // the page drawn on
     int colour = 15;      // lines, rectangles, arcs and text
     int fill_colour = 15; // bar
@@ -30,7 +30,7 @@ struct Screen {
     DriverData driver;
 };
 
-extern Screen screen;
+extern Drawing drawing;
 
 // The two pages of the machine's screen.
 inline Page* pages() {
@@ -59,7 +59,7 @@ void note_drawing();
 void note_view_change();
 
 inline std::uint8_t* active_row(int y) {
-    return pages()[screen.active_page][y];
+    return pages()[drawing.active_page][y];
 }
 
 // The colour number a value stands for on a 16-colour screen.

@@ -11,7 +11,7 @@
 namespace gfx {
 
 using internal::active_row;
-using internal::screen;
+using internal::drawing;
 
 namespace {
 
@@ -66,7 +66,7 @@ void walk_line(const Walk& w) {
     Wide lo, hi;
     visible_steps(w, lo, hi);
     if (lo > hi) return;
-    const std::uint8_t colour = static_cast<std::uint8_t>(screen.colour);
+    const std::uint8_t colour = static_cast<std::uint8_t>(drawing.colour);
     if (w.steps == 0) return plot(w, w.major0, w.minor0, colour);
     const __int128 numerator = __int128{2} * lo * w.minor_delta + w.steps;
     Wide offset = static_cast<Wide>(numerator / (2 * w.steps));

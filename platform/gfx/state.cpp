@@ -12,7 +12,7 @@ namespace gfx {
 
 namespace internal {
 
-Screen screen;
+Drawing drawing;
 
 void note_view_change() {
     screen_link::notify_change();
@@ -20,25 +20,25 @@ void note_view_change() {
 
 void note_drawing() {
     machine::note_activity();
-    if (screen.active_page == ::screen::shared().visual_page) note_view_change();
+    if (drawing.active_page == ::screen::shared().visual_page) note_view_change();
 }
 
 void start_framebuffer(const DriverData& driver) {
-    screen.driver = driver;
+    drawing.driver = driver;
     ::screen::Shared& shown = ::screen::shared();
     std::memset(shown.pages, 0, sizeof shown.pages);
     std::memcpy(shown.palette, driver.palette, sizeof shown.palette);
     shown.visual_page = 0;
     shown.background = 0;
-    screen.active_page = 0;
-    screen.colour = 15;
-    screen.fill_colour = 15;
+    drawing.active_page = 0;
+    drawing.colour = 15;
+    drawing.fill_colour = 15;
     note_view_change();
 }
 
 } // namespace internal
 
-using internal::screen;
+using internal::drawing;
 
 namespace {
 bool is_page(int page) {
@@ -48,7 +48,7 @@ bool is_page(int page) {
 
 void setactivepage(int page) {
     machine::trace_event("setactivepage " + std::to_string(page));
-    if (is_page(page)) screen.active_page = page;
+    if (is_page(page)) drawing.active_page = page;
 }
 
 void setvisualpage(int page) {
@@ -64,12 +64,12 @@ void setbkcolor(int colour) {
 }
 
 void setcolor(int colour) {
-    screen.colour = internal::colour_number(colour);
+    drawing.colour = internal::colour_number(colour);
 }
 
 // Only the solid pattern is drawn; the program uses no other.
 void setfillstyle(int, int colour) {
-    screen.fill_colour = internal::colour_number(colour);
+    drawing.fill_colour = internal::colour_number(colour);
 }
 
 int getpixel_on_page(int page, int x, int y) {
@@ -78,7 +78,7 @@ int getpixel_on_page(int page, int x, int y) {
 }
 
 int getpixel(int x, int y) {
-    return getpixel_on_page(screen.active_page, x, y);
+    return getpixel_on_page(drawing.active_page, x, y);
 }
 
 const std::uint8_t* page_pixels(int page) {
@@ -94,7 +94,7 @@ const std::uint8_t* palette_rgb() {
     return ::screen::shared().palette;
 }
 bool graphics_on() {
-    return screen.on;
+    return drawing.on;
 }
 unsigned long view_generation() {
     return ::screen::shared().generation.load(std::memory_order_acquire);

@@ -10,7 +10,7 @@
 namespace gfx {
 
 using internal::active_row;
-using internal::screen;
+using internal::drawing;
 
 namespace {
 
@@ -71,8 +71,8 @@ void outtextxy(int x, int y, const char* text) {
     // Taken once: stores through byte pointers would make the compiler fetch
     // the screen's fields again for every row.
     std::uint8_t* const row_start = active_row(top);
-    const Font font = screen.driver.font;
-    const std::uint8_t colour = static_cast<std::uint8_t>(screen.colour);
+    const Font font = drawing.driver.font;
+    const std::uint8_t colour = static_cast<std::uint8_t>(drawing.colour);
     const std::uint64_t colours = colour * 0x0101010101010101ULL;
     const auto* chars = reinterpret_cast<const unsigned char*>(text);
     const Wide length = static_cast<Wide>(std::strlen(text));

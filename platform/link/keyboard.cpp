@@ -4,6 +4,7 @@
 
 #include "platform/display/screen_protocol.h"
 #include "platform/display/screen_shared.h"
+#include "platform/display/typeahead.h"
 #include "platform/dos_calls.h"
 
 namespace {
@@ -15,54 +16,32 @@ screen::Shared& memory() {
     return screen::shared();
 }
 
-// The buffer is a queue: the oldest key leaves, the rest move up.
-machine::BiosKey pop_oldest(screen::Keys& keys) {
-    machine::BiosKey key = keys.keys[0];
-    --keys.count;
-    for (std::size_t i = 0; i < keys.count; ++i) keys.keys[i] = keys.keys[i + 1];
-    return key;
-}
-
 } // namespace
 
 namespace keyboard {
 
 void push(machine::BiosKey key) {
     screen::Locked locked(memory());
-    screen::Keys& keys = memory().keys;
-    if (keys.count < buffer_size) keys.keys[keys.count++] = key;
+    typeahead::push(memory().keys, key);
 }
 
 bool buffer_empty() {
-    const screen::Keys& keys = memory().keys;
-    return keys.count == 0 && keys.pending_scan < 0;
+    return typeahead::empty(memory().keys);
 }
 
 std::optional<machine::BiosKey> take() {
     screen::Locked locked(memory());
-    screen::Keys& keys = memory().keys;
-    if (keys.count == 0) return std::nullopt;
-    return pop_oldest(keys);
+    return typeahead::take(memory().keys);
 }
 
 int take_byte() {
     screen::Locked locked(memory());
-    screen::Keys& keys = memory().keys;
-    if (keys.pending_scan >= 0) {
-        int scan = keys.pending_scan;
-        keys.pending_scan = -1;
-        return scan;
-    }
-    machine::BiosKey key = pop_oldest(keys);
-    int ascii = key & 0xFF;
-    if (ascii == 0) keys.pending_scan = static_cast<std::int16_t>(key >> 8);
-    return ascii;
+    return typeahead::take_byte(memory().keys);
 }
 
 void flush() {
     screen::Locked locked(memory());
-    memory().keys.count = 0;
-    memory().keys.pending_scan = -1;
+    typeahead::clear(memory().keys);
 }
 
 bool caps_lock() {
@@ -80,9 +59,8 @@ bool window_closed() {
 
 void give_quit_key() {
     screen::Locked locked(memory());
-    screen::Keys& keys = memory().keys;
-    if (keys.count > 0 || keys.pending_scan >= 0) return;
-    keys.keys[keys.count++] = quit_keys[memory().window.quit_keys_given++ % 2];
+    if (!typeahead::empty(memory().keys)) return;
+    typeahead::push(memory().keys, quit_keys[memory().window.quit_keys_given++ % 2]);
 }
 
 bool quit_overdue() {

@@ -5,11 +5,12 @@
 
 #include <optional>
 
+#include "platform/display/screen_shared.h"
 #include "platform/session/machine.h"
 
 namespace keyboard {
 
-inline constexpr std::size_t buffer_size = 15;
+inline constexpr std::size_t buffer_size = screen::typeahead_size;
 
 // Into the type-ahead buffer; dropped when it is full.
 void push(machine::BiosKey key);

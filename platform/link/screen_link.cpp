@@ -19,6 +19,7 @@
 
 #include "platform/display/screen_protocol.h"
 #include "platform/display/screen_shared.h"
+#include "platform/display/typeahead.h"
 #include "platform/session/machine.h"
 #include "platform/session/session.h"
 
@@ -265,8 +266,7 @@ void mark_closed() {
     if (memory.window.closed) return;
     memory.window.closed = true;
     memory.window.closed_at_ms = screen::monotonic_ms();
-    memory.keys.count = 0;
-    memory.keys.pending_scan = -1;
+    typeahead::clear(memory.keys);
 }
 
 void end_session() {

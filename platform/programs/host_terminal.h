@@ -36,7 +36,9 @@ std::string take_replies(Relay& relay);
 // to the next (pass "" with held set to flush it).
 std::string written_bytes(std::string_view passed, bool& held);
 
-// What the relaying program supplies while its child runs.
+// What the relaying program supplies while its child runs. Filled by
+// run_on_terminal in programs/programs.cpp (the keyboard, the screen link and
+// the shared cells); the tests fill their own in tests/host_terminal_test.cpp.
 struct Hooks {
     // The descriptor that becomes readable when keys arrive or the window
     // changes (-1: none, headless); drain() empties it, false at its end.

@@ -16,6 +16,7 @@
 
 #include "platform/display/bgi_format.h"
 #include "platform/display/screen_protocol.h"
+#include "platform/display/typeahead.h"
 #include "tests/support/scenario_screen.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST_F(ScreenWindowTest, TypedKeysGoIntoTheSharedBufferAndWakeThePrograms) {
     // The machine's Caps Lock flips the case of typed letters.
     {
         screen::Locked lock(session->memory());
-        session->memory().keys.count = 0;
+        typeahead::clear(session->memory().keys);
         session->memory().keys.caps_lock = true;
     }
     desktop::type_keys(*display, window, "a shift+b");

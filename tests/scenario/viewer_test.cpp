@@ -97,6 +97,28 @@ TEST(Viewer, PagingOverTheLineTable) {
     }
 }
 
+// Keys that are in the buffer together ([ ]) are there while the page that
+// the first of them asks for is drawn: the rest go with the drawing.
+TEST(Viewer, KeysTypedWhileAPageIsDrawnAreDropped) {
+    const PagingCase cases[] = {
+        // The first PgDn shows lines 28 to 54; the other two would have gone
+        // on to line 82.
+        {"three PgDn at once", 120, "Enter [ PgDn PgDn PgDn ]", 27, 2},
+        // The PgDn comes in while the first screen is drawn.
+        {"PgDn with the Enter", 120, "[ Enter PgDn ]", 0, 1},
+        {"one at a time", 120, "Enter PgDn PgDn PgDn", 81, 4},
+    };
+    for (const PagingCase& c : cases) {
+        scenario::Machine m;
+        ready_docs(m, numbered_lines(c.lines));
+        scenario::Result r = run_in_docs(m, std::string("Down Down ") + c.keys + " snap v.png");
+        ASSERT_EQ(r.exit_code, key_script_ended) << c.what << r.err;
+        std::string top = "line " + std::to_string(c.top_line + 1);
+        EXPECT_EQ(text_at(m.snap("v.png"), 10, viewer_row_y(0), top, text, 0), "") << c.what;
+        EXPECT_EQ(shown_pages(m.trace()).size(), 1u + c.viewer_draws) << c.what;
+    }
+}
+
 TEST(Viewer, TheLastScreenShowsSlotsUpToTheLineCount) {
     scenario::Machine m;
     ready_docs(m, numbered_lines(800));

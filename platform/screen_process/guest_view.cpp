@@ -1,4 +1,4 @@
-#include "platform/screen/guest_view.h"
+#include "platform/screen_process/guest_view.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/display/screen_protocol.h"
-#include "platform/screen/guest_pixels.h"
+#include "platform/screen_process/guest_pixels.h"
 
 namespace screen_process {
 
@@ -40,7 +40,7 @@ guest_picture* map_picture(const std::string& session_dir) {
     return picture;
 }
 
-void unmap(Screen& screen) {
+void unmap(State& screen) {
     GuestView& guest = screen.guest;
     if (!guest.picture) return;
     release_guest_keys(screen);
@@ -51,7 +51,7 @@ void unmap(Screen& screen) {
 }
 
 // A texture of the picture's size, made again when the size changes.
-bool fit_texture(Screen& screen, Size size) {
+bool fit_texture(State& screen, Size size) {
     GuestView& guest = screen.guest;
     if (guest.texture && guest.size.width == size.width && guest.size.height == size.height)
         return true;
@@ -62,7 +62,7 @@ bool fit_texture(Screen& screen, Size size) {
     return guest.texture != nullptr;
 }
 
-void fill_texture(Screen& screen, const guest_picture& picture, const GuestFormat& format) {
+void fill_texture(State& screen, const guest_picture& picture, const GuestFormat& format) {
     Size size{static_cast<int>(format.width), static_cast<int>(format.height)};
     void* target = nullptr;
     int pitch = 0;
@@ -75,7 +75,7 @@ void fill_texture(Screen& screen, const guest_picture& picture, const GuestForma
 
 } // namespace
 
-void follow_guest_run(Screen& screen) {
+void follow_guest_run(State& screen) {
     GuestView& guest = screen.guest;
     std::uint32_t run = screen.memory->guest_run.load(std::memory_order_acquire);
     bool retry = std::exchange(guest.retry, false) && run != 0 && !guest.picture;
@@ -86,12 +86,12 @@ void follow_guest_run(Screen& screen) {
     screen.needs_present = true;
 }
 
-bool guest_on_view(const Screen& screen) {
+bool guest_on_view(const State& screen) {
     const guest_picture* picture = screen.guest.picture;
     return picture && __atomic_load_n(&picture->published, __ATOMIC_ACQUIRE) > 0;
 }
 
-bool guest_pending(const Screen& screen) {
+bool guest_pending(const State& screen) {
     if (!guest_on_view(screen)) return false;
     const GuestView& guest = screen.guest;
     return !guest.shown ||
@@ -99,7 +99,7 @@ bool guest_pending(const Screen& screen) {
            __atomic_load_n(&guest.picture->published, __ATOMIC_ACQUIRE) != guest.shown_published;
 }
 
-std::optional<bool> copy_guest(Screen& screen) {
+std::optional<bool> copy_guest(State& screen) {
     GuestView& guest = screen.guest;
     guest_picture& picture = *guest.picture;
     // Cleared before the copy: a frame published meanwhile wakes us again.
@@ -119,7 +119,7 @@ std::optional<bool> copy_guest(Screen& screen) {
     return new_frame;
 }
 
-Size guest_shape(const Screen& screen) {
+Size guest_shape(const State& screen) {
     if (screen.arguments.aspect == Aspect::square) return screen.guest.size;
     return {4, 3};
 }

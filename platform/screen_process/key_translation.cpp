@@ -1,4 +1,4 @@
-#include "platform/screen/key_translation.h"
+#include "platform/screen_process/key_translation.h"
 
 #include <SDL2/SDL_keycode.h>
 

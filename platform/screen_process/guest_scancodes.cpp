@@ -1,4 +1,4 @@
-#include "platform/screen/guest_scancodes.h"
+#include "platform/screen_process/guest_scancodes.h"
 
 #include <SDL2/SDL_scancode.h>
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen/desktop_layout.h"
-#include "platform/screen/window.h"
+#include "platform/screen_process/desktop_layout.h"
+#include "platform/screen_process/window.h"
 
 namespace screen_process {
 

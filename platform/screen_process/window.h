@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "platform/screen/screen_state.h"
+#include "platform/screen_process/screen_state.h"
 
 namespace screen_process {
 
 // Opens the window (hidden until ready, then shown); false with a reason.
-bool open_window(Screen& screen, std::string& failure);
-void toggle_fullscreen(Screen& screen);
+bool open_window(State& screen, std::string& failure);
+void toggle_fullscreen(State& screen);
 // Writes the windowed place and the full-screen state into the shared
 // memory, for the next window of the session to open there.
-void remember_place(Screen& screen);
+void remember_place(State& screen);
 // A window manager looks after the window (it draws frames, it makes a
 // window full screen); without one the window is moved and sized by hand.
 bool has_window_manager(SDL_Window* window);

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "platform/keys/window_keys.h"
-#include "platform/screen/guest_ring.h"
-#include "platform/screen/guest_view.h"
-#include "platform/screen/window.h"
+#include "platform/screen_process/guest_ring.h"
+#include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/window.h"
 
 namespace screen_process {
 
@@ -17,7 +17,7 @@ Locks locks_now() {
     return {(mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0};
 }
 
-void send(Screen& screen, const std::optional<guest_event>& event) {
+void send(State& screen, const std::optional<guest_event>& event) {
     if (event && screen.guest.picture) push_guest_event(*screen.guest.picture, *event);
 }
 
@@ -26,14 +26,14 @@ bool is_ours(const SDL_KeyboardEvent& key) {
            window_keys::Action::toggle_fullscreen;
 }
 
-Rect picture_box(const Screen& screen) {
+Rect picture_box(const State& screen) {
     Size output;
     SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
     return letterbox(output, guest_shape(screen));
 }
 
 // A mouse event at a window's point; none over the bars.
-void send_mouse(Screen& screen, std::uint8_t type, std::uint8_t button, Point point) {
+void send_mouse(State& screen, std::uint8_t type, std::uint8_t button, Point point) {
     std::optional<Point> at = picture_point(picture_box(screen), screen.guest.size, point);
     if (!at) return;
     guest_event event{};
@@ -45,7 +45,7 @@ void send_mouse(Screen& screen, std::uint8_t type, std::uint8_t button, Point po
     send(screen, event);
 }
 
-void send_button(Screen& screen, const SDL_MouseButtonEvent& click) {
+void send_button(State& screen, const SDL_MouseButtonEvent& click) {
     std::uint8_t button = guest_button(click.button);
     if (button == 0) return;
     std::uint8_t type = click.type == SDL_MOUSEBUTTONDOWN ? GUEST_MOUSE_DOWN : GUEST_MOUSE_UP;
@@ -53,7 +53,7 @@ void send_button(Screen& screen, const SDL_MouseButtonEvent& click) {
 }
 
 // SDL 1.2 gives each step of the wheel as a click of button 4 (up) or 5.
-void send_wheel(Screen& screen, const SDL_MouseWheelEvent& wheel) {
+void send_wheel(State& screen, const SDL_MouseWheelEvent& wheel) {
     int steps = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
     if (steps == 0) return;
     Point point;
@@ -64,13 +64,13 @@ void send_wheel(Screen& screen, const SDL_MouseWheelEvent& wheel) {
 }
 
 // The key's place: from its X event for the main block, else SDL2's.
-int place_of(Screen& screen, const SDL_KeyboardEvent& key) {
+int place_of(State& screen, const SDL_KeyboardEvent& key) {
     int place = screen.guest.next_key_place;
     screen.guest.next_key_place = -1;
     return place >= 0 ? place : key.keysym.scancode;
 }
 
-bool take_key(Screen& screen, const SDL_KeyboardEvent& key) {
+bool take_key(State& screen, const SDL_KeyboardEvent& key) {
     int place = place_of(screen, key);
     if (key.type == SDL_KEYUP) {
         send(screen, screen.guest.held.release(place, locks_now()));
@@ -84,7 +84,7 @@ bool take_key(Screen& screen, const SDL_KeyboardEvent& key) {
 
 } // namespace
 
-bool guest_takes(Screen& screen, const SDL_Event& event) {
+bool guest_takes(State& screen, const SDL_Event& event) {
     if (event.type == SDL_SYSWMEVENT) {
         screen.guest.next_key_place = place_of_input_code(input_code_of(event.syswm.msg));
         return true;
@@ -104,11 +104,11 @@ bool guest_takes(Screen& screen, const SDL_Event& event) {
     }
 }
 
-void release_guest_keys(Screen& screen) {
+void release_guest_keys(State& screen) {
     for (const guest_event& event : screen.guest.held.release_all(locks_now())) send(screen, event);
 }
 
-void ask_guest_to_quit(Screen& screen) {
+void ask_guest_to_quit(State& screen) {
     if (screen.guest.picture) __atomic_store_n(&screen.guest.picture->quit, 1u, __ATOMIC_RELEASE);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/screen/window.h"
+#include "platform/screen_process/window.h"
 
 #include <string_view>
 
@@ -16,31 +16,31 @@ bool is_real_driver(const char* name) {
     return false;
 }
 
-int display_of(const Screen& screen) {
+int display_of(const State& screen) {
     int display = screen.window ? SDL_GetWindowDisplayIndex(screen.window) : 0;
     return display < 0 ? 0 : display;
 }
 
-Rect usable_area(const Screen& screen) {
+Rect usable_area(const State& screen) {
     SDL_Rect usable{0, 0, screen.logical.width, screen.logical.height};
     SDL_GetDisplayUsableBounds(display_of(screen), &usable);
     return {usable.x, usable.y, usable.w, usable.h};
 }
 
-int scale_for(const Screen& screen, Frame frame) {
+int scale_for(const State& screen, Frame frame) {
     if (screen.arguments.scale > 0) return screen.arguments.scale;
     Rect usable = usable_area(screen);
     return whole_scale({usable.width, usable.height}, frame, screen.logical);
 }
 
-std::int64_t display_frame_ms(const Screen& screen) {
+std::int64_t display_frame_ms(const State& screen) {
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(display_of(screen), &mode) != 0 || mode.refresh_rate <= 0)
         return 16;
     return 1000 / mode.refresh_rate;
 }
 
-bool create(Screen& screen, int scale) {
+bool create(State& screen, int scale) {
     const Arguments& arguments = screen.arguments;
     int x = arguments.placed ? arguments.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     int y = arguments.placed ? arguments.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -66,7 +66,7 @@ Rect window_rect(SDL_Window* window) {
 
 // Once shown, the window manager's frame is known: the scale and the centre
 // are worked out again with it.
-void fit_with_frame(Screen& screen) {
+void fit_with_frame(State& screen) {
     Frame frame;
     if (SDL_GetWindowBordersSize(screen.window, &frame.top, &frame.left, &frame.bottom,
                                  &frame.right) != 0)
@@ -88,7 +88,7 @@ void fit_with_frame(Screen& screen) {
 
 // Without a window manager SDL's full screen changes nothing: the window
 // covers the display by itself, without its border.
-void fill_display_by_hand(Screen& screen, bool fill) {
+void fill_display_by_hand(State& screen, bool fill) {
     if (fill) {
         SDL_Rect display{};
         SDL_GetDisplayBounds(display_of(screen), &display);
@@ -103,7 +103,7 @@ void fill_display_by_hand(Screen& screen, bool fill) {
     SDL_SetWindowPosition(screen.window, screen.windowed.x, screen.windowed.y);
 }
 
-void set_fullscreen(Screen& screen, bool fill) {
+void set_fullscreen(State& screen, bool fill) {
     if (fill) screen.windowed = window_rect(screen.window);
     if (has_window_manager(screen.window))
         SDL_SetWindowFullscreen(screen.window, fill ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -115,7 +115,7 @@ void set_fullscreen(Screen& screen, bool fill) {
 
 } // namespace
 
-bool open_window(Screen& screen, std::string& failure) {
+bool open_window(State& screen, std::string& failure) {
     screen.logical = {screen::width, screen.arguments.aspect == Aspect::square ? 350 : 480};
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -145,11 +145,11 @@ bool open_window(Screen& screen, std::string& failure) {
     return true;
 }
 
-void toggle_fullscreen(Screen& screen) {
+void toggle_fullscreen(State& screen) {
     set_fullscreen(screen, !screen.fullscreen);
 }
 
-void remember_place(Screen& screen) {
+void remember_place(State& screen) {
     Rect place = screen.fullscreen ? screen.windowed : window_rect(screen.window);
     screen::Locked lock(*screen.memory);
     screen::WindowState& state = screen.memory->window;

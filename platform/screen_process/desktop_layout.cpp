@@ -1,4 +1,4 @@
-#include "platform/screen/desktop_layout.h"
+#include "platform/screen_process/desktop_layout.h"
 
 namespace screen_process {
 

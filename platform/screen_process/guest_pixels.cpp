@@ -1,4 +1,4 @@
-#include "platform/screen/guest_pixels.h"
+#include "platform/screen_process/guest_pixels.h"
 
 #include <bit>
 #include <cstddef>

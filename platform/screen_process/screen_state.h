@@ -9,10 +9,10 @@
 #include "platform/display/guest_picture.h"
 #include "platform/display/screen_shared.h"
 #include "platform/display/text_font.h"
-#include "platform/screen/arguments.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/guest_scancodes.h"
-#include "platform/screen/key_translation.h"
+#include "platform/screen_process/arguments.h"
+#include "platform/screen_process/geometry.h"
+#include "platform/screen_process/guest_scancodes.h"
+#include "platform/screen_process/key_translation.h"
 
 namespace screen_process {
 
@@ -35,7 +35,7 @@ struct GuestView {
     int next_key_place = -1;
 };
 
-struct Screen {
+struct State {
     Arguments arguments;
     screen::Shared* memory = nullptr;
     SDL_Window* window = nullptr;
@@ -63,6 +63,6 @@ struct Screen {
     GuestView guest;
 };
 
-extern Screen current;
+extern State current;
 
 } // namespace screen_process

@@ -2,34 +2,22 @@
 // screen drawn in the 8x14 font) through the palette into the texture, or
 // a DOS program's picture in its place, then one present, letterboxed at
 // the aspect.
-#include "platform/screen/present.h"
+#include "platform/screen_process/present.h"
 
 #include <algorithm>
 
 #include "platform/display/bgi_format.h"
-#include "platform/screen/guest_view.h"
+#include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/timing.h"
 
 namespace screen_process {
 
 namespace {
 
-// The cursor blinks about four times a second (16 frames at 60 Hz);
-// blinking characters at half that rate.
-constexpr std::int64_t cursor_blink_ms = 266;
-constexpr std::int64_t character_blink_ms = 2 * cursor_blink_ms;
-
 using Colours = std::uint32_t[16];
 
-bool blinking(const Screen& screen) {
+bool blinking(const State& screen) {
     return !screen.closed && screen.memory->mode == screen::Mode::text && !guest_on_view(screen);
-}
-
-text_font::Phase phase_at(std::int64_t ms) {
-    return {(ms / cursor_blink_ms) % 2 == 0, (ms / character_blink_ms) % 2 == 0};
-}
-
-bool same_phase(text_font::Phase a, text_font::Phase b) {
-    return a.cursor_on == b.cursor_on && a.blink_on == b.blink_on;
 }
 
 // Text keeps the standard colours; graphics show colour 0 as the background.
@@ -44,7 +32,7 @@ void make_colours(const screen::Shared& memory, Colours colours) {
     }
 }
 
-void fill_texture(Screen& screen, const std::uint8_t* picture, const Colours colours) {
+void fill_texture(State& screen, const std::uint8_t* picture, const Colours colours) {
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(screen.texture, nullptr, &target, &pitch) != 0) return;
@@ -57,7 +45,7 @@ void fill_texture(Screen& screen, const std::uint8_t* picture, const Colours col
     SDL_UnlockTexture(screen.texture);
 }
 
-void copy_picture(Screen& screen) {
+void copy_picture(State& screen) {
     static std::uint8_t text_picture[screen::height][screen::width];
     screen::Shared& memory = *screen.memory;
     Colours colours;
@@ -67,14 +55,14 @@ void copy_picture(Screen& screen) {
         fill_texture(screen, &memory.pages[memory.visual_page & 1][0][0], colours);
         return;
     }
-    screen.shown_phase = phase_at(screen::monotonic_ms());
+    screen.shown_phase = timing::phase_at(screen::monotonic_ms());
     text_font::render(memory.text, screen.shown_phase, &text_picture[0][0]);
     fill_texture(screen, &text_picture[0][0], colours);
 }
 
 // The texture stretched over the window's letterbox of shape, black bars
 // around it.
-void show(Screen& screen, SDL_Texture* texture, Size shape) {
+void show(State& screen, SDL_Texture* texture, Size shape) {
     Size output;
     SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
     Rect box = letterbox(output, shape);
@@ -87,15 +75,16 @@ void show(Screen& screen, SDL_Texture* texture, Size shape) {
 
 } // namespace
 
-bool picture_pending(const Screen& screen) {
+bool picture_pending(const State& screen) {
     if (screen.closed) return false;
     if (screen.needs_present || guest_pending(screen) ||
         screen.shown_generation != screen.memory->generation.load(std::memory_order_acquire))
         return true;
-    return blinking(screen) && !same_phase(screen.shown_phase, phase_at(screen::monotonic_ms()));
+    return blinking(screen) &&
+           !timing::same_phase(screen.shown_phase, timing::phase_at(screen::monotonic_ms()));
 }
 
-void present(Screen& screen) {
+void present(State& screen) {
     // Cleared first: a change made while the picture is copied asks again.
     // Both sides order their two steps fully (store then load here, add then
     // load there), so a change is either seen now or asks again.
@@ -122,20 +111,20 @@ void present(Screen& screen) {
     screen.needs_present = false;
 }
 
-long ms_until_next_show(const Screen& screen) {
-    std::int64_t now = screen::monotonic_ms();
-    if (picture_pending(screen))
-        return static_cast<long>(
-            std::max<std::int64_t>(0, screen.last_present_ms + screen.frame_ms - now));
-    if (!blinking(screen)) return -1;
-    std::int64_t next_toggle = (now / cursor_blink_ms + 1) * cursor_blink_ms;
-    return static_cast<long>(next_toggle - now);
+namespace {
+
+timing::ShowClock show_clock(const State& screen) {
+    return {picture_pending(screen), blinking(screen), screen.last_present_ms, screen.frame_ms};
 }
 
-void present_if_due(Screen& screen) {
-    if (picture_pending(screen) &&
-        screen::monotonic_ms() - screen.last_present_ms >= screen.frame_ms)
-        present(screen);
+} // namespace
+
+long ms_until_next_show(const State& screen) {
+    return timing::ms_until_next_show(show_clock(screen), screen::monotonic_ms());
+}
+
+void present_if_due(State& screen) {
+    if (timing::frame_due(show_clock(screen), screen::monotonic_ms())) present(screen);
 }
 
 } // namespace screen_process

@@ -1,4 +1,4 @@
-#include "platform/screen/guest_ring.h"
+#include "platform/screen_process/guest_ring.h"
 
 #include <cstdint>
 

@@ -1,39 +1,38 @@
-#include "platform/screen/events.h"
+#include "platform/screen_process/events.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/display/screen_protocol.h"
-#include "platform/screen/guest_view.h"
-#include "platform/screen/listener.h"
-#include "platform/screen/present.h"
-#include "platform/screen/window.h"
+#include "platform/display/typeahead.h"
+#include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/listener.h"
+#include "platform/screen_process/present.h"
+#include "platform/screen_process/timing.h"
+#include "platform/screen_process/window.h"
 
 namespace screen_process {
 
 namespace {
 
-bool machine_caps(Screen& screen) {
+bool machine_caps(State& screen) {
     screen::Locked lock(*screen.memory);
     return screen.memory->keys.caps_lock;
 }
 
 // True when a key went into the buffer.
-bool push_key(Screen& screen, std::uint16_t pair) {
+bool push_key(State& screen, std::uint16_t pair) {
     screen::Locked lock(*screen.memory);
-    screen::Keys& keys = screen.memory->keys;
-    if (keys.count >= screen::typeahead_size) return false;
-    keys.keys[keys.count++] = pair;
-    return true;
+    return typeahead::push(screen.memory->keys, pair);
 }
 
-void toggle_caps(Screen& screen) {
+void toggle_caps(State& screen) {
     screen::Locked lock(*screen.memory);
     screen.memory->keys.caps_lock = !screen.memory->keys.caps_lock;
 }
 
-void apply(Screen& screen, const std::vector<Outcome>& outcomes) {
+void apply(State& screen, const std::vector<Outcome>& outcomes) {
     bool pushed = false;
     for (const Outcome& outcome : outcomes) {
         // The last text screen goes at the first key pressed after the end.
@@ -47,7 +46,7 @@ void apply(Screen& screen, const std::vector<Outcome>& outcomes) {
     if (pushed) wake_all();
 }
 
-void feed(Screen& screen, const Input& input) {
+void feed(State& screen, const Input& input) {
     if (screen.closed) return;
     apply(screen, screen.keys.feed(input, machine_caps(screen)));
 }
@@ -67,7 +66,7 @@ Input input_of(const SDL_Event& event) {
     return input;
 }
 
-void close_window(Screen& screen) {
+void close_window(State& screen) {
     if (screen.ending) end_now();
     if (screen.closed) return;
     if (screen.arguments.graphics_only) remember_place(screen);
@@ -79,8 +78,7 @@ void close_window(Screen& screen) {
         screen.memory->window.closed = true;
         screen.memory->window.closed_at_ms = screen.closed_at_ms;
         // What was typed before no longer counts: the programs are quitting.
-        screen.memory->keys.count = 0;
-        screen.memory->keys.pending_scan = -1;
+        typeahead::clear(screen.memory->keys);
     }
     // After the window is marked closed: a machine seeing DOSBox quit then
     // knows why.
@@ -88,7 +86,7 @@ void close_window(Screen& screen) {
     wake_all();
 }
 
-void end_of_session(Screen& screen) {
+void end_of_session(State& screen) {
     if (screen.arguments.graphics_only) {
         if (!screen.closed) remember_place(screen);
         end_now();
@@ -98,14 +96,14 @@ void end_of_session(Screen& screen) {
     screen.end_at_ms = screen::monotonic_ms() + screen::farewell_ms;
 }
 
-void on_message(Screen& screen, Message message) {
+void on_message(State& screen, Message message) {
     // A drawing needs nothing more here: the loop compares the generation
     // and the guest picture's count.
     if (message == Message::drawn) screen.guest.retry = true;
     if (message == Message::end) end_of_session(screen);
 }
 
-void on_window_event(Screen& screen, const SDL_WindowEvent& event) {
+void on_window_event(State& screen, const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: close_window(screen); break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -122,7 +120,7 @@ void on_window_event(Screen& screen, const SDL_WindowEvent& event) {
     }
 }
 
-void handle(Screen& screen, const SDL_Event& event) {
+void handle(State& screen, const SDL_Event& event) {
     if (event.type == screen.message_event) {
         on_message(screen, static_cast<Message>(event.user.code));
         return;
@@ -142,29 +140,24 @@ void handle(Screen& screen, const SDL_Event& event) {
 }
 
 // The timed things: the second wake-up after closing, the farewell's end.
-long ms_until_timer(Screen& screen) {
-    std::int64_t now = screen::monotonic_ms();
-    if (screen.ending) {
-        if (now >= screen.end_at_ms) end_now();
-        return static_cast<long>(screen.end_at_ms - now);
+long ms_until_timer(State& screen) {
+    timing::Timers timers{screen.closed, screen.closed_at_ms, screen.second_wake_sent,
+                          screen.ending, screen.end_at_ms,    screen::quit_grace_ms};
+    timing::TimerStep step = timing::next_timer(timers, screen::monotonic_ms());
+    if (step.action == timing::TimerAction::end_now) end_now();
+    if (step.action == timing::TimerAction::wake_again) {
+        screen.second_wake_sent = true;
+        wake_all();
     }
-    if (!screen.closed || screen.second_wake_sent) return -1;
-    std::int64_t due = screen.closed_at_ms + screen::quit_grace_ms;
-    if (now < due) return static_cast<long>(due - now);
-    screen.second_wake_sent = true;
-    wake_all();
-    return -1;
+    return step.wait_ms;
 }
 
-long next_timeout(Screen& screen) {
+long next_timeout(State& screen) {
     long timer = ms_until_timer(screen);
-    long show = ms_until_next_show(screen);
-    if (timer < 0) return show;
-    if (show < 0) return timer;
-    return std::min(timer, show);
+    return timing::sooner(timer, ms_until_next_show(screen));
 }
 
-bool wait_event(Screen& screen, SDL_Event& event) {
+bool wait_event(State& screen, SDL_Event& event) {
     long timeout = next_timeout(screen);
     if (timeout < 0) return SDL_WaitEvent(&event) == 1;
     return SDL_WaitEventTimeout(&event, static_cast<int>(std::max(1L, timeout))) == 1;
@@ -172,7 +165,7 @@ bool wait_event(Screen& screen, SDL_Event& event) {
 
 } // namespace
 
-void run(Screen& screen) {
+void run(State& screen) {
     for (;;) {
         follow_guest_run(screen);
         present_if_due(screen);

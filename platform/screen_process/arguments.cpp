@@ -1,5 +1,5 @@
 // Reading the command line the session's first process writes.
-#include "platform/screen/arguments.h"
+#include "platform/screen_process/arguments.h"
 
 #include <charconv>
 #include <string_view>

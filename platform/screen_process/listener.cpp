@@ -1,4 +1,4 @@
-#include "platform/screen/listener.h"
+#include "platform/screen_process/listener.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/display/screen_protocol.h"
-#include "platform/screen/screen_state.h"
+#include "platform/screen_process/screen_state.h"
 
 namespace screen_process {
 

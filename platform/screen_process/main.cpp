@@ -12,14 +12,14 @@
 #include <ctime>
 
 #include "platform/display/screen_protocol.h"
-#include "platform/screen/events.h"
-#include "platform/screen/listener.h"
-#include "platform/screen/present.h"
-#include "platform/screen/window.h"
+#include "platform/screen_process/events.h"
+#include "platform/screen_process/listener.h"
+#include "platform/screen_process/present.h"
+#include "platform/screen_process/window.h"
 
 namespace screen_process {
 
-Screen current;
+State current;
 
 namespace {
 
@@ -34,14 +34,14 @@ int watch(int pid) {
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
-void set_status(Screen& screen, screen::WindowStatus status, const std::string& failure) {
+void set_status(State& screen, screen::WindowStatus status, const std::string& failure) {
     screen::Locked lock(*screen.memory);
     screen::WindowState& state = screen.memory->window;
     state.status = status;
     std::snprintf(state.failure, sizeof state.failure, "%s", failure.c_str());
 }
 
-void note_desktop_layout(Screen& screen) {
+void note_desktop_layout(State& screen) {
     std::string layout = desktop_layout(screen.window);
     screen::Locked lock(*screen.memory);
     screen::WindowState& state = screen.memory->window;
@@ -62,7 +62,7 @@ int start(int argc, char** argv) {
         std::fprintf(stderr, "roamer-screen: %s\n", error.c_str());
         return 2;
     }
-    Screen& screen = current;
+    State& screen = current;
     screen.arguments = *arguments;
     ::signal(SIGPIPE, SIG_IGN);
     prepare_listening_socket();

@@ -1,4 +1,4 @@
-#include "platform/screen/geometry.h"
+#include "platform/screen_process/geometry.h"
 
 #include <algorithm>
 

@@ -5,29 +5,29 @@
 
 #include <optional>
 
-#include "platform/screen/screen_state.h"
+#include "platform/screen_process/screen_state.h"
 
 namespace screen_process {
 
 // Maps the run's file when guest_run names a new run, unmaps the last one
 // (letting go of its keys); a file that does not map leaves our picture.
-void follow_guest_run(Screen& screen);
+void follow_guest_run(State& screen);
 // A frame of the run's picture is published: it is what the window shows.
-bool guest_on_view(const Screen& screen);
+bool guest_on_view(const State& screen);
 // The picture on view has a frame the window does not show yet.
-bool guest_pending(const Screen& screen);
+bool guest_pending(const State& screen);
 // Copies the picture into its texture: nothing when the copy was torn by a
 // frame being written, else whether the frame is a new one.
-std::optional<bool> copy_guest(Screen& screen);
+std::optional<bool> copy_guest(State& screen);
 // The shape the picture is shown at: the session's 4:3, or its own.
-Size guest_shape(const Screen& screen);
+Size guest_shape(const State& screen);
 
 // Takes the window's input while the picture is on view; false for an
 // event that stays ours (Alt+Enter, the window's own events).
-bool guest_takes(Screen& screen, const SDL_Event& event);
+bool guest_takes(State& screen, const SDL_Event& event);
 // A release into the ring for every key pressed into it and still held.
-void release_guest_keys(Screen& screen);
+void release_guest_keys(State& screen);
 // The window is closed: DOSBox is told to quit.
-void ask_guest_to_quit(Screen& screen);
+void ask_guest_to_quit(State& screen);
 
 } // namespace screen_process

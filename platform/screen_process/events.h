@@ -3,11 +3,11 @@
 // farewell), sleeping in SDL_WaitEvent in between.
 #pragma once
 
-#include "platform/screen/screen_state.h"
+#include "platform/screen_process/screen_state.h"
 
 namespace screen_process {
 
-[[noreturn]] void run(Screen& screen);
+[[noreturn]] void run(State& screen);
 // Ends the process: every program's socket closes with it.
 [[noreturn]] void end_now();
 

@@ -1,0 +1,3 @@
+#include "browser/list_view.h"
+
+ListView list_view;
