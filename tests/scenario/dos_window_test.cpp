@@ -137,6 +137,18 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
         expect_guest_shown("guest.png");
     }
 
+    // Our window's text once TEXTKEYS has read its Esc.
+    std::string text_after_textkeys() {
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::string text;
+        while (text.find("K 1B 01") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
+        }
+        return text;
+    }
+
     void expect_guest_shown(const std::string& snap) {
         EXPECT_EQ(desktop::letterboxed_within(*display, std::to_string(window), machine.snap(snap)),
                   0)
@@ -200,13 +212,7 @@ TEST_P(DosWindow, ItTypesWithTheDesktopsLayout) {
     ASSERT_NE(layout.find("layout:     de"), std::string::npos) << layout;
     ASSERT_NO_FATAL_FAILURE(start_textkeys());
     desktop::type_keys(*display, window, "y z Escape");
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string text;
-    while (text.find("K 1B 01") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
-    }
+    std::string text = text_after_textkeys();
     EXPECT_NE(text.find("K 79 15\nK 7A 2C\nK 1B 01"), std::string::npos) << text;
 }
 
@@ -289,13 +295,7 @@ TEST_P(DosWindow, ADosboxWithoutTheLibraryShowsInItsOwnWindow) {
     own = own.substr(0, own.find('\n'));
     ASSERT_FALSE(own.empty());
     desktop::xdotool(*display, "windowfocus --sync " + own + " key --delay 100 a Escape");
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string text;
-    while (text.find("K 1B 01") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
-    }
+    std::string text = text_after_textkeys();
     EXPECT_NE(text.find("FIRST LINE\nRED ON BLUE\nK 61 1E\nK 1B 01"), std::string::npos) << text;
     type_text("exit");
     desktop::type_keys(*display, window, "Return");
@@ -312,13 +312,7 @@ TEST_P(DosWindow, KeysTypedWhileItStartsReachIt) {
     expect_shown("prompt.png");
     type_text("textkeys");
     desktop::type_keys(*display, window, "Return a b c Escape");
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string text;
-    while (text.find("K 1B 01") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        text = text_snap::screen(desktop::grab(*display, std::to_string(window)));
-    }
+    std::string text = text_after_textkeys();
     EXPECT_NE(text.find("K 61 1E\nK 62 30\nK 63 2E\nK 1B 01"), std::string::npos) << text;
 }
 
