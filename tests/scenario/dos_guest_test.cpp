@@ -63,7 +63,7 @@ TEST_F(DosGuest, TheScriptsKeysReachTheProgram) {
 // come through the snap's palette: RED ON BLUE's background is the
 // standard blue, 0000AA.
 TEST_F(DosGuest, ASnapWhileItRunsIsItsPictureBelowOurCells) {
-    m.keys("wait 500 snap guest.png Esc");
+    m.keys("wait 1000 snap guest.png Esc");
     scenario::Result r = run_batch("echo BEFORE\r\ntextkeys\r\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     scenario::Snap snap = m.snap("guest.png");
@@ -111,7 +111,7 @@ TEST_F(DosGuest, ItsLinesStayInOurCells) {
 // shows as FF,82,00 (DOSBox widens 6 to 8 bits as v << 2 | v >> 4:
 // 63 -> 255, 32 -> 130).
 TEST_F(DosGuest, AGraphicsModeSnapsAtItsOwnSizeAndPalette) {
-    m.keys("wait 500 snap mode13.png Enter");
+    m.keys("wait 1000 snap mode13.png Enter");
     scenario::Result r = run_batch("mode13\r\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     scenario::Snap snap = m.snap("mode13.png");

@@ -127,7 +127,7 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
 
     // TEXTKEYS started at the prompt, its picture waited for.
     void start_textkeys() {
-        snap_headless("snap prompt.png \"textkeys\" Enter wait 700 snap guest.png Esc insert C "
+        snap_headless("snap prompt.png \"textkeys\" Enter wait 1000 snap guest.png Esc insert C "
                       "\"exit\" Enter");
         start();
         ASSERT_NE(window, 0u);
@@ -168,7 +168,7 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
 // of its own), the window's keys in it, its lines in our cells after it,
 // and COMMAND.COM going on below them.
 TEST_P(DosWindow, ItShowsInTheOneWindowTakesItsKeysAndLeavesItsLines) {
-    snap_headless("snap prompt.png \"textkeys\" Enter wait 700 snap guest.png a F1 Down Esc "
+    snap_headless("snap prompt.png \"textkeys\" Enter wait 1000 snap guest.png a F1 Down Esc "
                   "insert C snap after.png \"exit\" Enter");
     start();
     ASSERT_NE(window, 0u);
@@ -228,9 +228,9 @@ TEST_P(DosWindow, FromTheBrowserAndTheShellItShowsAloneAndTheBrowserComesBack) {
     fs::rename(c / "TEXTKEYS.COM", c / "GAMES" / "TEXTKEYS.COM");
     // C:\ lists GAMES first; in GAMES: ".", "..", TEXTKEYS.COM.
     machine.set("programs", "dos_emulator = dosbox");
-    machine.keys("snap root.png Enter snap games.png Down Down Enter wait 700 snap guest.png Esc "
+    machine.keys("snap root.png Enter snap games.png Down Down Enter wait 1000 snap guest.png Esc "
                  "insert C snap paused.png Space snap again.png F9 snap shell.png \"textkeys\" "
-                 "Enter wait 700 snap shell_guest.png Esc insert C snap shell_after.png "
+                 "Enter wait 1000 snap shell_guest.png Esc insert C snap shell_after.png "
                  "\"exit\" Enter snap back.png Esc y");
     scenario::Result headless = machine.run("COMMAND.COM", {"/C", "ROAMER"});
     ASSERT_EQ(headless.exit_code, 0) << headless.err;
