@@ -162,7 +162,7 @@ bool start_shown(Watch& watch, const fs::path& work, Display& display, const std
                  const std::vector<std::string>& args) {
     if (display.library && !make_guest(watch.guest, machine::session_dir()))
         display.library = false, display.own_window = display.keys == KeySource::window;
-    machine::trace_event("dosbox " + traced_words(shown, args, display.own_window));
+    machine::trace_event("dosbox " + traced_words(shown, args, !display.library));
     if (display.library) show_guest(true);
     if (!start(watch, work, display)) return false;
     if (!display.library || answered(watch)) return true;
@@ -172,7 +172,7 @@ bool start_shown(Watch& watch, const fs::path& work, Display& display, const std
     drop_guest(watch.guest);
     display.library = false;
     display.own_window = display.keys == KeySource::window;
-    machine::trace_event("dosbox " + traced_words(shown, args, display.own_window));
+    machine::trace_event("dosbox " + traced_words(shown, args, !display.library));
     return start(watch, work, display);
 }
 

@@ -24,7 +24,8 @@ bool show_and_run(const std::filesystem::path& work, const Plan& plan, const std
 // (headless included), its rows from start_row on to the terminal.
 void bring_back_screen(const After& after, int start_row);
 // The trace's words for the run: the program, its arguments, and whether
-// DOSBox shows in its own window.
+// DOSBox runs without our library (in a window of its own where there is a
+// display): the fallback.
 std::string traced_words(const std::string& shown, const std::vector<std::string>& args,
                          bool own_window);
 

@@ -146,6 +146,22 @@ TEST_F(DosGuest, AProgramStillRunningAfterTheScriptIsStopped) {
     EXPECT_EQ(r.out, "C:\\FOREVER.COM did not end in 10 seconds: DOSBox was stopped\n");
 }
 
+// A dosbox that takes no library (a script in front of it) still runs the
+// program; the trace tells the fallback.
+TEST_F(DosGuest, ADosboxWithoutTheLibraryIsTracedAsTheFallback) {
+    fs::path bin = m.root() / "bin";
+    m.write(bin / "dosbox", "#!/bin/sh\nexec /usr/bin/dosbox \"$@\"\n", true);
+    const char* saved = std::getenv("PATH");
+    std::string old = saved ? saved : "";
+    ::setenv("PATH", (bin.string() + ":" + old).c_str(), 1);
+    m.keys("");
+    scenario::Result r = run_batch("exitcode 7\r\nif errorlevel 7 echo seven\r\n");
+    ::setenv("PATH", old.c_str(), 1);
+    EXPECT_EQ(r.out, "seven\n") << r.err;
+    EXPECT_NE(m.trace().find("dosbox C:\\EXITCODE.COM 7 (own window)"), std::string::npos)
+        << m.trace();
+}
+
 // Processes whose command line names something under folder.
 int processes_naming(const fs::path& folder) {
     int found = 0;
