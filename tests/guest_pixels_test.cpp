@@ -5,18 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "platform/screen_process/guest_pixels.h"
+#include "platform/display/guest_pixels.h"
 
 namespace {
 
-using screen_process::GuestFormat;
+using guest_pixels::GuestFormat;
 
 // The picture as ARGB, a row of width pixels after the other.
 std::vector<std::uint32_t> converted(const guest_picture& picture) {
-    GuestFormat format = screen_process::format_of(picture);
+    GuestFormat format = guest_pixels::format_of(picture);
     std::vector<std::uint32_t> argb(std::size_t{format.width} * format.height);
-    screen_process::convert_picture(picture, format, reinterpret_cast<std::uint8_t*>(argb.data()),
-                                    static_cast<int>(format.width * 4));
+    guest_pixels::convert_picture(picture, format, reinterpret_cast<std::uint8_t*>(argb.data()),
+                                  static_cast<int>(format.width * 4));
     return argb;
 }
 
@@ -84,7 +84,7 @@ TEST(GuestPixels, AFormatFitsWhenItsRowsLieInTheFile) {
         {{320, 200, 1600, 5}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(screen_process::format_fits(c.format), c.fits)
+        EXPECT_EQ(guest_pixels::format_fits(c.format), c.fits)
             << c.format.width << "x" << c.format.height << " pitch " << c.format.pitch << " at "
             << c.format.bytes_per_pixel;
 }

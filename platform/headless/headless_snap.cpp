@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/fault.h"
+#include "platform/display/bgi_format.h"
 #include "platform/display/screen_shared.h"
 #include "platform/display/text_font.h"
 #include "platform/headless/headless.h"
@@ -18,14 +19,6 @@ namespace headless {
 namespace {
 
 constexpr int width = 640, height = 350;
-
-// The standard 16 colours, as numbered 0 to 15.
-constexpr png_color standard_palette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 // Text mode: the cells in the 8x14 font, without the cursor.
 std::vector<png_byte> text_pixels() {
@@ -91,10 +84,12 @@ void write_picture(const std::string& host_path, const Picture& picture) {
 }
 
 void snap(const std::string& host_path) {
+    // The standard 16 colours, as numbered 0 to 15.
     Picture picture{width, height, shown_pixels(), {}};
-    for (const png_color& colour : standard_palette)
-        picture.palette.push_back(std::uint32_t{colour.red} << 16 |
-                                  std::uint32_t{colour.green} << 8 | colour.blue);
+    for (std::size_t at = 0; at < bgi::palette_bytes; at += 3)
+        picture.palette.push_back(std::uint32_t{bgi::standard_palette[at]} << 16 |
+                                  std::uint32_t{bgi::standard_palette[at + 1]} << 8 |
+                                  bgi::standard_palette[at + 2]);
     write_picture(host_path, picture);
 }
 

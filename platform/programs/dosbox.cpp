@@ -184,18 +184,6 @@ bool place_in(Plan& plan, const Place& place, const fs::path& folder, View& view
     return true;
 }
 
-// The program's captured output to its redirection, else the console.
-void pass_output(const std::string& output, programs::Redirect redirect) {
-    if (redirect.output >= 0) {
-        host_io::write_fully(redirect.output, output);
-    } else if (!output.empty()) {
-        std::string text;
-        for (char c : output)
-            if (c != '\r') text += c;
-        console::write_text(text, false);
-    }
-}
-
 // What the program changed in the views goes to the real folders, however
 // the run ended.
 void carry_back_views(const View& here, const View& program) {
@@ -279,23 +267,23 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
                                   ":\\" + program_place->dos_dir +
                                   (program_place->dos_dir.empty() ? "" : "\\") + name
                             : host_path;
+    // A run that cannot start is traced here; one that starts, once it knows
+    // where it shows.
+    auto not_started = [&] {
+        machine::trace_event("dosbox " + traced_words(shown, args, false));
+        return -1;
+    };
     for (const std::string& arg : args)
         if (!batch_safe(arg)) {
-            machine::trace_event("dosbox " + traced_words(shown, args, false));
             say("Cannot run " + shown + ": an argument holds < > | or a quote");
-            return -1;
+            return not_started();
         }
     WorkFolder work{make_work_folder()};
-    if (!program_place || !current || name.empty() || work.path.empty()) {
-        machine::trace_event("dosbox " + traced_words(shown, args, false));
-        return -1;
-    }
+    if (!program_place || !current || name.empty() || work.path.empty()) return not_started();
     Plan plan;
     View here, program;
-    if (!plan_run(plan, work.path, *current, *program_place, name, args, here, program)) {
-        machine::trace_event("dosbox " + traced_words(shown, args, false));
-        return -1;
-    }
+    if (!plan_run(plan, work.path, *current, *program_place, name, args, here, program))
+        return not_started();
     plan.capture_output = redirect.output >= 0;
     plan.feed_input = redirect.input >= 0;
     if (plan.feed_input) write_all(work.path / "run" / "IN.TXT", read_descriptor(redirect.input));
@@ -306,8 +294,9 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
                    show_and_run(work.path, plan, shown, args, status, ending);
     After after = read_after(read_all(work.path / "run" / "AFTER.DAT"));
     if (started) bring_back_screen(after, start_row);
-    // The program's output first, then the lines of the carry-back.
-    if (started) pass_output(read_all(work.path / "run" / "OUT.TXT"), redirect);
+    // The program's redirected output first, then the lines of the carry-back.
+    if (started && plan.capture_output)
+        host_io::write_fully(redirect.output, read_all(work.path / "run" / "OUT.TXT"));
     carry_back_views(here, program);
     if (!started) return -1;
     if (ending == Ending::limited) {

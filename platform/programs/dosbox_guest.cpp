@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "platform/display/guest_pixels.h"
 #include "platform/display/screen_protocol.h"
 #include "platform/link/screen_link.h"
 
@@ -18,14 +20,6 @@ namespace {
 
 std::uint32_t load(const std::uint32_t& field) {
     return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
-}
-
-// A masked channel scaled to eight bits.
-std::uint8_t channel(std::uint32_t pixel, std::uint32_t mask) {
-    if (mask == 0) return 0;
-    int shift = __builtin_ctz(mask);
-    std::uint32_t top = mask >> shift;
-    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / top);
 }
 
 void copy_indexed(const guest_picture& picture, headless::Picture& out) {
@@ -38,26 +32,15 @@ void copy_indexed(const guest_picture& picture, headless::Picture& out) {
                               entry[2]);
 }
 
-void copy_rgb(const guest_picture& picture, headless::Picture& out) {
-    for (std::uint32_t y = 0; y < picture.height; ++y)
-        for (std::uint32_t x = 0; x < picture.width; ++x) {
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel,
-                        picture.pixels + std::size_t{y} * picture.pitch +
-                            std::size_t{x} * picture.bytes_per_pixel,
-                        picture.bytes_per_pixel);
-            out.pixels.push_back(channel(pixel, picture.red_mask));
-            out.pixels.push_back(channel(pixel, picture.green_mask));
-            out.pixels.push_back(channel(pixel, picture.blue_mask));
-        }
-}
-
-bool fits(const guest_picture& picture) {
-    return picture.width > 0 && picture.height > 0 && picture.width <= GUEST_MAX_WIDTH &&
-           picture.height <= GUEST_MAX_HEIGHT && picture.bytes_per_pixel >= 1 &&
-           picture.bytes_per_pixel <= GUEST_MAX_BYTES_PER_PIXEL &&
-           std::size_t{picture.pitch} * picture.height <= sizeof picture.pixels &&
-           picture.pitch >= picture.width * picture.bytes_per_pixel;
+// The colours the window shows, as a PNG's RGB bytes.
+void copy_rgb(const guest_picture& picture, const guest_pixels::GuestFormat& format,
+              headless::Picture& out) {
+    std::vector<std::uint32_t> argb(std::size_t{format.width} * format.height);
+    guest_pixels::convert_picture(picture, format, reinterpret_cast<std::uint8_t*>(argb.data()),
+                                  static_cast<int>(format.width * sizeof(std::uint32_t)));
+    for (std::uint32_t colour : argb)
+        for (int shift : {16, 8, 0})
+            out.pixels.push_back(static_cast<std::uint8_t>(colour >> shift));
 }
 
 } // namespace
@@ -113,14 +96,15 @@ bool read_picture(const Guest& guest, headless::Picture& out) {
     if (!guest.picture) return false;
     const guest_picture& picture = *guest.picture;
     std::uint32_t before = load(picture.sequence);
-    if (before % 2 != 0 || !fits(picture)) return false;
+    guest_pixels::GuestFormat format = guest_pixels::format_of(picture);
+    if (before % 2 != 0 || !guest_pixels::format_fits(format)) return false;
     out = headless::Picture{};
-    out.width = static_cast<int>(picture.width);
-    out.height = static_cast<int>(picture.height);
+    out.width = static_cast<int>(format.width);
+    out.height = static_cast<int>(format.height);
     if (picture.bits_per_pixel == 8 && picture.has_palette)
         copy_indexed(picture, out);
     else
-        copy_rgb(picture, out);
+        copy_rgb(picture, format, out);
     __atomic_thread_fence(__ATOMIC_ACQUIRE);
     return load(picture.sequence) == before;
 }

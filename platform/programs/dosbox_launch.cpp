@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/base/host_io.h"
 #include "platform/console/console.h"
 #include "platform/console/terminal.h"
 #include "platform/display/guest_picture.h"
@@ -52,20 +53,8 @@ struct Display {
     KeySource keys = KeySource::window;
 };
 
-std::string dosbox_on_path() {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (std::size_t start = 0; start <= folders.size();) {
-        std::size_t end = std::min(folders.find(':', start), folders.size());
-        std::string candidate = folders.substr(start, end - start) + "/dosbox";
-        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
 bool library_usable() {
-    std::string dosbox = dosbox_on_path();
+    std::string dosbox = host_io::find_on_path("dosbox");
     return !dosbox.empty() && ::access(guest_library().c_str(), R_OK) == 0 &&
            elf_needs(dosbox, "libSDL-1.2.so.0");
 }

@@ -64,6 +64,11 @@ void type_key(Watch& watch, Player& player, keymap::Key key, Clock::time_point r
         player.pending.push_back({release, guest_key_event(GUEST_KEY_UP, press->modifier, 0)});
 }
 
+// A BIOS pair as the key of the table that gives it.
+keymap::Key key_of(machine::BiosKey pair) {
+    return {static_cast<std::uint8_t>(pair & 0xFF), static_cast<std::uint8_t>(pair >> 8), false};
+}
+
 void send_due_releases(Watch& watch, Player& player, Clock::time_point now) {
     std::erase_if(player.pending, [&](const Timed& timed) {
         if (timed.at > now) return false;
@@ -144,11 +149,8 @@ void play(Watch& watch, Player& player, Clock::time_point now) {
 // picture is there: DOSBox drops the keys it is given while it starts.
 void pass_terminal_keys(Watch& watch, Player& player, Clock::time_point now) {
     if (guest_frames(watch.guest) == 0) return;
-    while (std::optional<machine::BiosKey> pair = terminal::read_key(false)) {
-        keymap::Key key{static_cast<std::uint8_t>(*pair & 0xFF),
-                        static_cast<std::uint8_t>(*pair >> 8), false};
-        type_key(watch, player, key, now + release_after);
-    }
+    while (std::optional<machine::BiosKey> pair = terminal::read_key(false))
+        type_key(watch, player, key_of(*pair), now + release_after);
     send_due_releases(watch, player, now);
 }
 
@@ -170,11 +172,8 @@ bool over_limit(const Watch& watch, const Player& player, Clock::time_point star
 void pass_typed_ahead(Watch& watch, Player& player, Clock::time_point now) {
     if (player.typed_ahead || guest_frames(watch.guest) == 0) return;
     player.typed_ahead = true;
-    while (std::optional<machine::BiosKey> pair = keyboard::take()) {
-        keymap::Key key{static_cast<std::uint8_t>(*pair & 0xFF),
-                        static_cast<std::uint8_t>(*pair >> 8), false};
-        type_key(watch, player, key, now);
-    }
+    while (std::optional<machine::BiosKey> pair = keyboard::take())
+        type_key(watch, player, key_of(*pair), now);
     send_due_releases(watch, player, now);
 }
 

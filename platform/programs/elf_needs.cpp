@@ -1,10 +1,12 @@
 // Which shared libraries a 64-bit ELF program names: its dynamic section's
-// DT_NEEDED entries, read through the program headers.
+// DT_NEEDED entries, read through the program headers. Only the headers, the
+// dynamic section and the names are read, not the whole program.
 #include <elf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/programs/dosbox_guest.h"
@@ -13,10 +15,11 @@ namespace dosbox {
 
 namespace {
 
-template <typename T> bool read_at(const std::vector<char>& bytes, std::size_t at, T& out) {
-    if (at > bytes.size() || bytes.size() - at < sizeof out) return false;
-    std::memcpy(&out, bytes.data() + at, sizeof out);
-    return true;
+// Longer than any library's name.
+constexpr std::size_t longest_name = 256;
+
+template <typename T> bool read_at(int fd, std::size_t at, T& out) {
+    return ::pread(fd, &out, sizeof out, static_cast<off_t>(at)) == sizeof out;
 }
 
 // The file offset of a virtual address, through the loaded segments.
@@ -30,18 +33,17 @@ bool offset_of(const std::vector<Elf64_Phdr>& segments, Elf64_Addr address, std:
     return false;
 }
 
-std::vector<Elf64_Phdr> segments_of(const std::vector<char>& bytes, const Elf64_Ehdr& header) {
+std::vector<Elf64_Phdr> segments_of(int fd, const Elf64_Ehdr& header) {
     std::vector<Elf64_Phdr> segments;
     for (int i = 0; i < header.e_phnum; ++i) {
         Elf64_Phdr segment;
-        if (!read_at(bytes, header.e_phoff + std::size_t{header.e_phentsize} * i, segment)) break;
+        if (!read_at(fd, header.e_phoff + std::size_t{header.e_phentsize} * i, segment)) break;
         segments.push_back(segment);
     }
     return segments;
 }
 
-std::vector<Elf64_Dyn> dynamic_of(const std::vector<char>& bytes,
-                                  const std::vector<Elf64_Phdr>& segments) {
+std::vector<Elf64_Dyn> dynamic_of(int fd, const std::vector<Elf64_Phdr>& segments) {
     std::vector<Elf64_Dyn> entries;
     for (const Elf64_Phdr& segment : segments) {
         if (segment.p_type != PT_DYNAMIC) continue;
@@ -49,38 +51,46 @@ std::vector<Elf64_Dyn> dynamic_of(const std::vector<char>& bytes,
              at + sizeof(Elf64_Dyn) <= segment.p_offset + segment.p_filesz;
              at += sizeof(Elf64_Dyn)) {
             Elf64_Dyn entry;
-            if (!read_at(bytes, at, entry) || entry.d_tag == DT_NULL) break;
+            if (!read_at(fd, at, entry) || entry.d_tag == DT_NULL) break;
             entries.push_back(entry);
         }
     }
     return entries;
 }
 
-} // namespace
+std::string name_at(int fd, std::size_t at) {
+    char name[longest_name + 1] = {};
+    ssize_t got = ::pread(fd, name, longest_name, static_cast<off_t>(at));
+    return got > 0 ? std::string(name, strnlen(name, static_cast<std::size_t>(got))) : "";
+}
 
-bool elf_needs(const std::string& path, const std::string& library) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool needs(int fd, const std::string& library) {
     Elf64_Ehdr header;
-    if (!read_at(bytes, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+    if (!read_at(fd, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64)
         return false;
-    std::vector<Elf64_Phdr> segments = segments_of(bytes, header);
-    std::vector<Elf64_Dyn> dynamic = dynamic_of(bytes, segments);
+    std::vector<Elf64_Phdr> segments = segments_of(fd, header);
+    std::vector<Elf64_Dyn> dynamic = dynamic_of(fd, segments);
     std::size_t strings = 0;
     bool found_strings = false;
     for (const Elf64_Dyn& entry : dynamic)
         if (entry.d_tag == DT_STRTAB)
             found_strings = offset_of(segments, entry.d_un.d_ptr, strings);
     if (!found_strings) return false;
-    for (const Elf64_Dyn& entry : dynamic) {
-        std::size_t at = strings + entry.d_un.d_val;
-        if (entry.d_tag != DT_NEEDED || at >= bytes.size()) continue;
-        if (library ==
-            std::string(bytes.data() + at, strnlen(bytes.data() + at, bytes.size() - at)))
+    for (const Elf64_Dyn& entry : dynamic)
+        if (entry.d_tag == DT_NEEDED && name_at(fd, strings + entry.d_un.d_val) == library)
             return true;
-    }
     return false;
+}
+
+} // namespace
+
+bool elf_needs(const std::string& path, const std::string& library) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool found = needs(fd, library);
+    ::close(fd);
+    return found;
 }
 
 } // namespace dosbox

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/display/guest_pixels.h"
 #include "platform/display/screen_protocol.h"
-#include "platform/screen_process/guest_pixels.h"
 
 namespace screen_process {
 
@@ -62,14 +62,15 @@ bool fit_texture(State& screen, Size size) {
     return guest.texture != nullptr;
 }
 
-void fill_texture(State& screen, const guest_picture& picture, const GuestFormat& format) {
+void fill_texture(State& screen, const guest_picture& picture,
+                  const guest_pixels::GuestFormat& format) {
     Size size{static_cast<int>(format.width), static_cast<int>(format.height)};
     void* target = nullptr;
     int pitch = 0;
     if (!fit_texture(screen, size) ||
         SDL_LockTexture(screen.guest.texture, nullptr, &target, &pitch) != 0)
         return;
-    convert_picture(picture, format, static_cast<std::uint8_t*>(target), pitch);
+    guest_pixels::convert_picture(picture, format, static_cast<std::uint8_t*>(target), pitch);
     SDL_UnlockTexture(screen.guest.texture);
 }
 
@@ -107,8 +108,8 @@ std::optional<bool> copy_guest(State& screen) {
     std::uint32_t published = __atomic_load_n(&picture.published, __ATOMIC_ACQUIRE);
     std::uint32_t sequence = __atomic_load_n(&picture.sequence, __ATOMIC_ACQUIRE);
     if (sequence & 1) return std::nullopt;
-    GuestFormat format = format_of(picture);
-    if (format_fits(format)) fill_texture(screen, picture, format);
+    guest_pixels::GuestFormat format = guest_pixels::format_of(picture);
+    if (guest_pixels::format_fits(format)) fill_texture(screen, picture, format);
     __atomic_thread_fence(__ATOMIC_ACQUIRE);
     if (__atomic_load_n(&picture.sequence, __ATOMIC_RELAXED) != sequence) return std::nullopt;
     bool new_frame =

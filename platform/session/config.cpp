@@ -1,6 +1,7 @@
 // The machine file: INI sections read with inih into machine::Config, over
 // the built-in default machine.
 #include "platform/session/config.h"
+#include "platform/base/host_io.h"
 #include "platform/base/text_case.h"
 
 #include <ini.h>
@@ -221,21 +222,8 @@ std::string config_home(const std::string& home) {
     return xdg && *xdg == '/' ? std::string(xdg) : home + "/.config";
 }
 
-// A program of that name in a folder of the host's PATH.
-bool on_host_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (std::size_t start = 0; start <= folders.size();) {
-        std::size_t end = std::min(folders.find(':', start), folders.size());
-        std::string folder = folders.substr(start, end - start);
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 std::string host_dosbox() {
-    return on_host_path("dosbox") ? "dosbox" : "";
+    return host_io::find_on_path("dosbox").empty() ? "" : "dosbox";
 }
 
 // The built-in machine makes its fixed drives' folders on first use, and

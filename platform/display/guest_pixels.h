@@ -1,12 +1,13 @@
-// The guest picture's pixels as the window's colours: 8 bits through the
-// palette, 15 to 32 bits through the colour masks.
+// The guest picture's pixels as colours (0xFFRRGGBB): 8 bits through the
+// palette, 15 to 32 bits through the colour masks; for the window and for
+// snaps alike.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/display/guest_picture.h"
 
-namespace screen_process {
+namespace guest_pixels {
 
 struct GuestFormat {
     std::uint32_t width = 0, height = 0, pitch = 0;
@@ -23,4 +24,4 @@ bool format_fits(const GuestFormat& format);
 void convert_picture(const guest_picture& picture, const GuestFormat& format, std::uint8_t* target,
                      int target_pitch);
 
-} // namespace screen_process
+} // namespace guest_pixels

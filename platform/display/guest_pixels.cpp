@@ -1,9 +1,9 @@
-#include "platform/screen_process/guest_pixels.h"
+#include "platform/display/guest_pixels.h"
 
 #include <bit>
 #include <cstddef>
 
-namespace screen_process {
+namespace guest_pixels {
 
 namespace {
 
@@ -96,4 +96,4 @@ void convert_picture(const guest_picture& picture, const GuestFormat& format, st
         convert_masks(picture, format, target, target_pitch);
 }
 
-} // namespace screen_process
+} // namespace guest_pixels
