@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,32 +34,103 @@ TEST(DosboxFiles, ExitCodeFile) {
     for (const Case& c : cases) EXPECT_EQ(dosbox::exit_code_of(c.text), c.code) << c.text;
 }
 
-TEST(DosboxFiles, BatchRunsTheProgramAndWritesEveryCode) {
+TEST(DosboxFiles, BatchRunsTheProgramInEachDrivesDirectory) {
     dosbox::Plan plan;
     plan.work = 'Y';
     plan.drive = 'D';
     plan.directory = "GAMES\\OLD";
-    plan.program = "X:\\PLAY.EXE";
+    plan.directories = {{'C', "DOS"}, {'E', "SOME~A1D\\DATA"}};
+    plan.program = "D:\\GAMES\\OLD\\PLAY.EXE";
     plan.args = {"/fast", "50%"};
     plan.environment = {"PATH=C:\\;D:\\BIN", "RATE=10%"};
     plan.capture_output = plan.feed_input = true;
     std::string text = dosbox::batch_text(plan);
     // '%' is doubled: DOSBox would take it for a variable.
-    // Our before program runs in the work folder, then the program in its
-    // own directory.
+    // Our before program runs in the work folder, then every drive gets its
+    // current directory and the program runs in the current one.
     EXPECT_NE(text.find("set PATH=C:\\;D:\\BIN\r\nset RATE=10%%\r\nY:\r\nBEFORE\r\n"
-                        "D:\r\ncd \\GAMES\\OLD\r\n"
-                        "X:\\PLAY.EXE /fast 50%% > Y:\\OUT.TXT < Y:\\IN.TXT\r\n"),
+                        "cd C:\\DOS\r\ncd E:\\SOME~A1D\\DATA\r\nD:\r\ncd \\GAMES\\OLD\r\n"
+                        "D:\\GAMES\\OLD\\PLAY.EXE /fast 50%% > Y:\\OUT.TXT < Y:\\IN.TXT\r\n"),
               std::string::npos)
         << text;
-    // The ladder: IF ERRORLEVEL n holds for n and more, so the last one that
-    // holds sets the code; every code from 1 to 255 has its line.
-    for (int level : {1, 5, 255})
-        EXPECT_NE(text.find("if errorlevel " + std::to_string(level) +
-                            " set ROAMERRC=" + std::to_string(level) + "\r\n"),
-                  std::string::npos);
     // The after program last, once the code is written.
-    EXPECT_TRUE(text.ends_with("echo E%ROAMERRC%> Y:\\CODE.TXT\r\nY:\r\nAFTER\r\n")) << text;
+    EXPECT_TRUE(text.ends_with(":found\r\nY:\r\nAFTER\r\n")) << text;
+}
+
+// What DOSBox's batch does with the lines after the program, for a program
+// that ended with code: the code written and the IF ERRORLEVEL tests run.
+struct Searched {
+    std::string written;
+    int tests = 0;
+};
+
+Searched run_code_search(const std::string& text, int code) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 2) {
+        end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+    }
+    auto label = [&](const std::string& name) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == ":" + name) return i;
+        ADD_FAILURE() << "no label " << name;
+        return lines.size();
+    };
+    Searched out;
+    std::size_t at = 0;
+    while (at < lines.size() && !lines[at].starts_with("X:\\")) ++at;
+    for (++at; at < lines.size() && lines[at] != ":found";) {
+        const std::string& line = lines[at];
+        int level = 0;
+        char target[16] = {};
+        if (std::sscanf(line.c_str(), "if errorlevel %d goto %15s", &level, target) == 2) {
+            ++out.tests;
+            at = code >= level ? label(target) : at + 1;
+        } else if (std::sscanf(line.c_str(), "goto %15s", target) == 1) {
+            at = label(target);
+        } else {
+            if (line.starts_with("echo ")) out.written += line.substr(5) + "\n";
+            ++at;
+        }
+    }
+    return out;
+}
+
+// IF ERRORLEVEL n holds for n and more; each code is found in eight tests
+// and written once, as exit_code_of reads it.
+TEST(DosboxFiles, TheExitCodeIsFoundInEightTests) {
+    dosbox::Plan plan;
+    plan.work = 'Y';
+    plan.program = "X:\\PLAY.EXE";
+    std::string text = dosbox::batch_text(plan);
+    for (int code = 0; code <= 255; ++code) {
+        Searched searched = run_code_search(text, code);
+        EXPECT_EQ(searched.tests, 8) << code;
+        EXPECT_EQ(searched.written, "E" + std::to_string(code) + "> Y:\\CODE.TXT\n") << code;
+    }
+}
+
+// The work folder's letter: the highest no drive uses, above the last
+// drive where one is free, else the highest free one; Z: is DOSBox's own.
+TEST(DosboxFiles, TheWorkFolderTakesTheHighestFreeLetter) {
+    struct Case {
+        const char* drives; // the machine's letters
+        char lastdrive;
+        char work;
+    };
+    const Case cases[] = {
+        {"CD", 'E', 'Y'},
+        {"ACDY", 'Z', 'X'},
+        {"CDEFGHIJKLMNOPQRSTUVWXY", 'Z', 'B'},
+        {"C", 'Y', 'Y'},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", 'Z', 0},
+        {"CY", 'E', 'X'}, // above E:, below the drive at Y:
+    };
+    for (const Case& c : cases) {
+        std::array<bool, 26> used{};
+        for (const char* letter = c.drives; *letter; ++letter) used[*letter - 'A'] = true;
+        EXPECT_EQ(dosbox::work_letter(used, c.lastdrive - 'A' + 1), c.work) << c.drives;
+    }
 }
 
 TEST(DosboxFiles, ConfigMountsQuietlyAndEnds) {
@@ -154,26 +227,42 @@ class DosboxView : public ::testing::Test {
     fs::path root;
 };
 
-// Each case: the real folder's files, what DOSBox did in the view, then the
-// real folder and the lines said. A and B start as A.TXT "a" and B.TXT "b",
-// beside an empty directory SUB.
+// Makes the view of a drive at real, with the ways given, in root/name.
+struct MadeView {
+    dosbox::Views views;
+    fs::path tree; // what DOSBox mounts
+};
+
+bool make_view(MadeView& made, const fs::path& root, const std::string& name, const fs::path& real,
+               std::vector<std::string> ways = {""}) {
+    fs::path folder = root / name;
+    made.tree = folder / "D";
+    return dosbox::make_views(folder.string(), "/nowhere", {{'D', real.string(), ways, made.tree}},
+                              made.views);
+}
+
+// Each case: what DOSBox did in the view of a drive's root, then the real
+// folder and the lines said. The drive holds A.TXT "a", B.TXT "b", SUB
+// holding IN.TXT "in", an empty folder EMPTY and "long name.txt" "long",
+// whose alias is LONG~7US.TXT (FNV-1a("long name.txt") mod 36^3 = 10180 =
+// 7US in base 36).
 TEST_F(DosboxView, CarryBackReplaysWhatTheProgramDid) {
     using Act = std::function<void(const fs::path& view, const fs::path& real)>;
     struct Case {
         const char* what;
         Act act;
-        std::map<std::string, std::string> after;
+        std::map<std::string, std::string> changed; // from the drive as it was; "" is gone
         std::vector<std::string> said;
     };
-    const std::string sub = "/";
+    const std::string sub = "/", gone = "";
     const Case cases[] = {
         {"DEL deletes the file",
          [](auto& v, auto&) { fs::remove(v / "A.TXT"); },
-         {{"B.TXT", "b"}, {"SUB", sub}},
+         {{"A.TXT", gone}},
          {}},
         {"a link moved into a real directory deletes nothing",
          [](auto& v, auto& r) { fs::rename(v / "A.TXT", r / "SUB" / "A.TXT"); },
-         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"SUB", sub}, {"SUB/A.TXT", "-> A.TXT"}},
+         {{"SUB/A.TXT", "-> A.TXT"}},
          {}},
         {"a file replaced on the host meanwhile is not deleted",
          [](auto& v, auto& r) {
@@ -182,32 +271,62 @@ TEST_F(DosboxView, CarryBackReplaysWhatTheProgramDid) {
              fs::rename(r / "A.TXT", r.parent_path() / "held");
              put(r / "A.TXT", "other");
          },
-         {{"A.TXT", "other"}, {"B.TXT", "b"}, {"SUB", sub}},
+         {{"A.TXT", "other"}},
          {}},
         {"a read-only file is not deleted",
          [](auto& v, auto& r) {
              fs::permissions(r / "A.TXT", fs::perms::owner_write, fs::perm_options::remove);
              fs::remove(v / "A.TXT");
          },
-         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"SUB", sub}},
-         {"D:\\X\\A.TXT was not deleted: it is read-only"}},
-        {"a directory is never deleted",
+         {},
+         {"D:\\A.TXT was not deleted: it is read-only"}},
+        {"a directory is never deleted through its link",
          [](auto& v, auto&) { fs::remove(v / "SUB"); },
-         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"SUB", sub}},
+         {},
+         {}},
+        {"RD of an empty folder removes the real one",
+         [](auto& v, auto&) { fs::remove(v / "EMPTY"); },
+         {{"EMPTY", gone}},
+         {}},
+        {"a file made in an empty folder reaches the real one",
+         [](auto& v, auto&) { put(v / "EMPTY" / "N.TXT", "n"); },
+         {{"EMPTY/N.TXT", "n"}},
          {}},
         {"renames run in rounds: B to C frees B for A",
          [](auto& v, auto&) {
              fs::rename(v / "B.TXT", v / "C.TXT");
              fs::rename(v / "A.TXT", v / "B.TXT");
          },
-         {{"B.TXT", "a"}, {"C.TXT", "b"}, {"SUB", sub}},
+         {{"A.TXT", gone}, {"B.TXT", "a"}, {"C.TXT", "b"}},
          {}},
         {"a file deleted and made again replaces it",
          [](auto& v, auto&) {
              fs::remove(v / "A.TXT");
              put(v / "A.TXT", "fresh");
          },
-         {{"A.TXT", "fresh"}, {"B.TXT", "b"}, {"SUB", sub}},
+         {{"A.TXT", "fresh"}},
+         {}},
+        {"DEL X and REN T X keep X's long host name",
+         [](auto& v, auto&) {
+             fs::remove(v / "LONG~7US.TXT");
+             put(v / "T.TMP", "saved");
+             fs::rename(v / "T.TMP", v / "LONG~7US.TXT");
+         },
+         {{"long name.txt", "saved"}},
+         {}},
+        {"a file renamed onto a deleted alias takes its long host name",
+         [](auto& v, auto&) {
+             fs::remove(v / "LONG~7US.TXT");
+             fs::rename(v / "A.TXT", v / "LONG~7US.TXT");
+         },
+         {{"A.TXT", gone}, {"long name.txt", "a"}},
+         {}},
+        {"a rename onto an alias another rename frees takes its long host name",
+         [](auto& v, auto&) {
+             fs::rename(v / "LONG~7US.TXT", v / "L.TXT");
+             fs::rename(v / "A.TXT", v / "LONG~7US.TXT");
+         },
+         {{"A.TXT", gone}, {"L.TXT", "long"}, {"long name.txt", "a"}},
          {}},
         {"a new directory takes its new file and a file moved into it",
          [](auto& v, auto&) {
@@ -215,12 +334,11 @@ TEST_F(DosboxView, CarryBackReplaysWhatTheProgramDid) {
              put(v / "NEW" / "DEEP" / "N.TXT", "n");
              fs::rename(v / "A.TXT", v / "NEW" / "A.TXT");
          },
-         {{"B.TXT", "b"},
+         {{"A.TXT", gone},
           {"NEW", sub},
           {"NEW/A.TXT", "a"},
           {"NEW/DEEP", sub},
-          {"NEW/DEEP/N.TXT", "n"},
-          {"SUB", sub}},
+          {"NEW/DEEP/N.TXT", "n"}},
          {}},
         {"a new file whose name a non-DOS entry holds is kept under an alias",
          [](auto& v, auto& r) {
@@ -228,12 +346,8 @@ TEST_F(DosboxView, CarryBackReplaysWhatTheProgramDid) {
              put(v / "C.TXT", "c");
          },
          // C~R2S: FNV-1a("C.TXT") mod 36^3 = 35092 = R2S in base 36.
-         {{"A.TXT", "a"},
-          {"B.TXT", "b"},
-          {"C~R2S.TXT", "c"},
-          {"SUB", sub},
-          {"c.txt", "-> nowhere"}},
-         {"D:\\X\\C.TXT was kept as C~R2S.TXT: the name is taken"}},
+         {{"C~R2S.TXT", "c"}, {"c.txt", "-> nowhere"}},
+         {"D:\\C.TXT was kept as C~R2S.TXT: the name is taken"}},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -242,16 +356,96 @@ TEST_F(DosboxView, CarryBackReplaysWhatTheProgramDid) {
         fs::create_directory(real);
         put(real / "A.TXT", "a");
         put(real / "B.TXT", "b");
+        put(real / "long name.txt", "long");
         fs::create_directory(real / "SUB");
-        dosbox::View view;
-        view.folder = (root / ("view" + std::to_string(number))).string();
-        view.host_dir = real.string();
-        view.shown = "D:\\X\\";
-        ASSERT_TRUE(dosbox::make_view(view));
-        c.act(view.folder, real);
-        EXPECT_EQ(dosbox::carry_back(view), c.said);
-        EXPECT_EQ(contents(real), c.after);
+        put(real / "SUB" / "IN.TXT", "in");
+        fs::create_directory(real / "EMPTY");
+        std::map<std::string, std::string> expected = contents(real);
+        for (const auto& [name, bytes] : c.changed)
+            if (bytes.empty())
+                expected.erase(name);
+            else
+                expected[name] = bytes;
+        MadeView made;
+        ASSERT_TRUE(make_view(made, root, "view" + std::to_string(number), real));
+        // The view itself: every entry a link by its DOS name, the empty
+        // folder a folder of its own.
+        EXPECT_EQ(contents(made.tree),
+                  (std::map<std::string, std::string>{{"A.TXT", "-> A.TXT"},
+                                                      {"B.TXT", "-> B.TXT"},
+                                                      {"EMPTY", "/"},
+                                                      {"LONG~7US.TXT", "-> long name.txt"},
+                                                      {"SUB", "-> SUB"}}));
+        c.act(made.tree, real);
+        EXPECT_EQ(dosbox::carry_back(made.views), c.said);
+        EXPECT_EQ(contents(real), expected);
+        dosbox::remove_views(made.views);
+        EXPECT_FALSE(fs::exists(root / ("view" + std::to_string(number))));
     }
+}
+
+// The way down to a directory two long-named folders deep is a tree of
+// views; beside it the folders are links, and what happens at any level
+// reaches its real folder. The aliases: four characters, '~', FNV-1a of
+// the host name mod 36^3 in base 36: "my games" 38480 = TOW, "old ones"
+// 8171 = 6AZ, "read me.txt" 8143 = 6A7, "other dir" 31310 = O5Q.
+TEST_F(DosboxView, TheWayDownIsATreeOfViews) {
+    fs::path real = root / "drive";
+    fs::create_directories(real / "my games" / "old ones");
+    put(real / "my games" / "old ones" / "play.com", "p");
+    put(real / "my games" / "read me.txt", "r");
+    put(real / "TOP.TXT", "t");
+    fs::create_directories(real / "other dir" / "deep");
+    MadeView made;
+    ASSERT_TRUE(make_view(made, root, "views", real, {"MYGA~TOW\\OLDO~6AZ"}));
+    EXPECT_EQ(contents(made.tree),
+              (std::map<std::string, std::string>{{"MYGA~TOW", "/"},
+                                                  {"MYGA~TOW/OLDO~6AZ", "/"},
+                                                  {"MYGA~TOW/OLDO~6AZ/PLAY.COM", "-> play.com"},
+                                                  {"MYGA~TOW/READ~6A7.TXT", "-> read me.txt"},
+                                                  {"OTHE~O5Q", "-> other dir"},
+                                                  {"TOP.TXT", "-> TOP.TXT"}}));
+    put(made.tree / "NEW.TXT", "two up");
+    fs::rename(made.tree / "TOP.TXT", made.tree / "RENAMED.TXT");
+    fs::remove(made.tree / "MYGA~TOW" / "READ~6A7.TXT");
+    put(made.tree / "MYGA~TOW" / "OLDO~6AZ" / "SAVE.DAT", "s");
+    EXPECT_EQ(dosbox::carry_back(made.views), std::vector<std::string>{});
+    EXPECT_EQ(contents(real),
+              (std::map<std::string, std::string>{{"NEW.TXT", "two up"},
+                                                  {"RENAMED.TXT", "t"},
+                                                  {"my games", "/"},
+                                                  {"my games/old ones", "/"},
+                                                  {"my games/old ones/SAVE.DAT", "s"},
+                                                  {"my games/old ones/play.com", "p"},
+                                                  {"other dir", "/"},
+                                                  {"other dir/deep", "/"}}));
+}
+
+// Views a killed run left are carried back from their record alone: new
+// entries and renames go back; a link that is gone is not taken for a
+// deletion, since nothing saw whether DEL or a move took it.
+TEST_F(DosboxView, ViewsLeftBehindAreCarriedBackFromTheirRecord) {
+    fs::path real = root / "drive";
+    fs::create_directories(real / "my games");
+    put(real / "my games" / "A.TXT", "a");
+    put(real / "my games" / "B.TXT", "b");
+    fs::path folder, tree;
+    {
+        MadeView made;
+        ASSERT_TRUE(make_view(made, root, "left", real, {"MYGA~TOW"}));
+        folder = made.views.folder;
+        tree = made.tree;
+        put(tree / "MYGA~TOW" / "NEW.TXT", "n");
+        fs::rename(tree / "MYGA~TOW" / "A.TXT", tree / "MYGA~TOW" / "C.TXT");
+        fs::remove(tree / "MYGA~TOW" / "B.TXT");
+    } // the process that made them ends without carrying them back
+    EXPECT_EQ(dosbox::views_owner(folder), "/nowhere");
+    EXPECT_EQ(dosbox::carry_back_left(folder), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(contents(real), (std::map<std::string, std::string>{{"my games", "/"},
+                                                                  {"my games/B.TXT", "b"},
+                                                                  {"my games/C.TXT", "a"},
+                                                                  {"my games/NEW.TXT", "n"}}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The DOSBox hand-off: a work folder in the session directory holding the
-// configuration, RUN.BAT, a private HOME and views of links named by the
-// machine's DOS names; DOSBox started with an argument vector and waited for.
+// configuration, RUN.BAT and a private HOME, views of the drives whose way
+// needs the machine's names; DOSBox started with an argument vector and
+// waited for, the views carried back after it.
 #include "platform/programs/dosbox.h"
 
 #include <fcntl.h>
@@ -14,14 +15,11 @@
 #include <optional>
 
 #include "platform/base/host_io.h"
-#include "platform/base/text_case.h"
 #include "platform/console/console.h"
 #include "platform/display/screen_shared.h"
-#include "platform/dos/critical.h"
-#include "platform/dos/dospath.h"
-#include "platform/dos/names.h"
 #include "platform/keys/dos_layouts.h"
 #include "platform/programs/dosbox_launch.h"
+#include "platform/programs/dosbox_plan.h"
 #include "platform/programs/dosbox_screen.h"
 #include "platform/session/machine.h"
 #include "platform/session/session.h"
@@ -32,83 +30,6 @@ namespace dosbox {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A place the program's files are seen from: a drive letter and a
-// directory, the host folder behind it, and whether DOSBox's own short names
-// would agree with the machine's there.
-struct Place {
-    int drive = -1;
-    std::string dos_dir;  // "GAMES\OLD"
-    std::string host_dir; // its host folder
-    bool plain = true;    // every name on the way and inside is its own DOS name
-};
-
-bool own_name(const names::Entry& entry) {
-    return text::equal_ignoring_case(std::string_view(entry.host_name), entry.dos_name);
-}
-
-// The entries' names of host_dir are their own DOS names.
-bool plain_entries(const std::string& host_dir, bool is_root) {
-    const names::Directory* dir = names::read_directory(host_dir, is_root);
-    if (!dir) return false;
-    for (const names::Entry& entry : dir->entries)
-        if (!own_name(entry)) return false;
-    return true;
-}
-
-// The drive and DOS directory of a host folder inside a mapped drive.
-std::optional<Place> place_of_host(const std::string& host_dir) {
-    Place best;
-    std::size_t best_length = 0;
-    for (int d = 0; d < 26; ++d) {
-        const machine::Drive& drive = machine::config.drives[d];
-        std::string root = drive.host_dir == "/" ? "" : drive.host_dir;
-        if (!drive.mapped || (host_dir != drive.host_dir && !host_dir.starts_with(root + "/")))
-            continue;
-        if (best.drive < 0 || root.size() > best_length) {
-            best.drive = d;
-            best_length = root.size();
-        }
-    }
-    if (best.drive < 0) return std::nullopt;
-    std::string parent = machine::config.drives[best.drive].host_dir;
-    fs::path relative = fs::path(host_dir).lexically_relative(parent);
-    for (const fs::path& part : relative) {
-        if (part == ".") continue;
-        const names::Directory* dir = names::read_directory(parent, best.dos_dir.empty());
-        if (!dir) return std::nullopt;
-        const names::Entry* found = nullptr;
-        for (const names::Entry& entry : dir->entries)
-            if (entry.host_name == part.string()) found = &entry;
-        if (!found) return std::nullopt;
-        best.plain = best.plain && own_name(*found);
-        best.dos_dir += (best.dos_dir.empty() ? "" : "\\") + std::string(found->dos_name);
-        parent += "/" + part.string();
-    }
-    best.host_dir = host_dir;
-    best.plain = best.plain && plain_entries(host_dir, best.dos_dir.empty());
-    return best;
-}
-
-std::optional<Place> current_place() {
-    dospath::Path current;
-    if (!dospath::parse(".", current)) return std::nullopt;
-    try {
-        dospath::Located found = dospath::locate(current);
-        if (found.found != dospath::Found::entry) return std::nullopt;
-        return place_of_host(found.host_path);
-    } catch (const critical::HardFail&) {
-        return std::nullopt;
-    }
-}
-
-// Letters no drive uses, from Y down (Z is DOSBox's own).
-std::vector<char> spare_letters() {
-    std::vector<char> letters;
-    for (int d = 24; d >= 3; --d)
-        if (!machine::config.drives[d].mapped) letters.push_back(static_cast<char>('A' + d));
-    return letters;
-}
 
 std::string read_all(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -152,56 +73,6 @@ fs::path make_work_folder() {
     return ::mkdtemp(templ.data()) ? fs::path(templ) : fs::path();
 }
 
-// The mounts of every ready drive; false when a drive's path cannot be
-// written into the configuration.
-void mount_drives(Plan& plan) {
-    for (int d = 0; d < 26; ++d) {
-        const machine::Drive& drive = machine::config.drives[d];
-        if (drive.mapped && critical::drive_ready(d) && batch_safe(drive.host_dir))
-            plan.mounts.push_back({static_cast<char>('A' + d), drive.host_dir, drive.removable});
-    }
-}
-
-// Where the program and the current directory are seen from: their own
-// drive when DOSBox's names agree there, else a view at a spare letter.
-bool place_in(Plan& plan, const Place& place, const fs::path& folder, View& view,
-              std::vector<char>& spare, char& letter, std::string& directory) {
-    if (place.plain) {
-        letter = static_cast<char>('A' + place.drive);
-        directory = place.dos_dir;
-        return true;
-    }
-    view.folder = folder.string();
-    view.host_dir = place.host_dir;
-    view.is_root = place.dos_dir.empty();
-    view.shown = std::string(1, static_cast<char>('A' + place.drive)) + ":\\" + place.dos_dir +
-                 (place.dos_dir.empty() ? "" : "\\");
-    if (spare.empty() || !make_view(view)) return false;
-    letter = spare.back();
-    spare.pop_back();
-    plan.mounts.push_back({letter, view.folder, false});
-    directory.clear();
-    return true;
-}
-
-// What the program changed in the views goes to the real folders, however
-// the run ended.
-void carry_back_views(const View& here, const View& program) {
-    for (const View* view : {&here, &program})
-        if (!view->folder.empty())
-            for (const std::string& line : carry_back(*view)) say(line);
-}
-
-std::string dos_program_text(const Place& program_place, const std::string& host_path) {
-    const names::Directory* dir =
-        names::read_directory(program_place.host_dir, program_place.dos_dir.empty());
-    if (!dir) return "";
-    std::string leaf = fs::path(host_path).filename().string();
-    for (const names::Entry& entry : dir->entries)
-        if (entry.host_name == leaf) return entry.dos_name;
-    return "";
-}
-
 std::string keyboard_layout() {
     if (!machine::config.dos_keyboard.empty()) return machine::config.dos_keyboard;
     std::string desktop;
@@ -223,36 +94,29 @@ void plan_machine(Plan& plan, const fs::path& work) {
     plan.captures = (work / "capture").string();
 }
 
-// The mounts, the places of the program and of the current directory, and
-// the rest of the machine; false when DOSBox could not be given them.
-bool plan_run(Plan& plan, const fs::path& work, const Place& current, const Place& program_place,
-              const std::string& name, const std::vector<std::string>& args, View& here,
-              View& program) {
+// The mounts and views, the program's place and the rest of the machine;
+// false when DOSBox could not be given them.
+bool plan_run(Plan& plan, const fs::path& work, const Place& program_place, const std::string& name,
+              const std::vector<std::string>& args, const std::string& views) {
     std::error_code error;
     for (const char* folder : {"run", "home", "capture"})
         fs::create_directory(work / folder, error);
-    mount_drives(plan);
-    std::vector<char> spare = spare_letters();
-    if (spare.empty()) return false;
-    plan.work = spare.back();
-    spare.pop_back();
-    plan.mounts.push_back({plan.work, (work / "run").string(), false});
-    std::string program_dir;
-    char program_letter = 'C';
-    if (!place_in(plan, current, work / "here", here, spare, plan.drive, plan.directory))
-        return false;
-    if (current.host_dir == program_place.host_dir) {
-        program_letter = plan.drive;
-        program_dir = plan.directory;
-    } else if (!place_in(plan, program_place, work / "program", program, spare, program_letter,
-                         program_dir)) {
-        return false;
-    }
-    plan.program = std::string(1, program_letter) + ":\\" + program_dir +
-                   (program_dir.empty() ? "" : "\\") + name;
+    if (!plan_drives(plan, program_place, views, (work / "run").string())) return false;
+    plan.program = std::string(1, static_cast<char>('A' + program_place.drive)) + ":\\" +
+                   program_place.dos_dir + (program_place.dos_dir.empty() ? "" : "\\") + name;
     plan.args = args;
     plan_machine(plan, work);
     return true;
+}
+
+// The views of the plan, made fresh; what an earlier run of this session
+// left there (its process killed) is carried back first.
+bool show_views(const Plan& plan, const std::string& folder, Views& views) {
+    if (plan.views.empty()) return true;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(folder, error)))
+        for (const std::string& line : carry_back_left(folder)) say(line);
+    return make_views(folder, machine::session_dir(), plan.views, views);
 }
 
 } // namespace
@@ -260,8 +124,8 @@ bool plan_run(Plan& plan, const fs::path& work, const Place& current, const Plac
 int run(const std::string& host_path, const std::vector<std::string>& args,
         programs::Redirect redirect) {
     std::optional<Place> program_place = place_of_host(fs::path(host_path).parent_path().string());
-    std::optional<Place> current = current_place();
-    std::string name = program_place ? dos_program_text(*program_place, host_path) : "";
+    std::string name =
+        program_place ? dos_name_in(*program_place, fs::path(host_path).filename().string()) : "";
     std::string shown = program_place
                             ? std::string(1, static_cast<char>('A' + program_place->drive)) +
                                   ":\\" + program_place->dos_dir +
@@ -279,11 +143,15 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
             return not_started();
         }
     WorkFolder work{make_work_folder()};
-    if (!program_place || !current || name.empty() || work.path.empty()) return not_started();
+    if (!program_place || name.empty() || work.path.empty()) return not_started();
     Plan plan;
-    View here, program;
-    if (!plan_run(plan, work.path, *current, *program_place, name, args, here, program))
+    std::string views_at = views_folder(machine::session_dir());
+    Views views;
+    if (!plan_run(plan, work.path, *program_place, name, args, views_at) ||
+        !show_views(plan, views_at, views)) {
+        remove_views(views);
         return not_started();
+    }
     plan.capture_output = redirect.output >= 0;
     plan.feed_input = redirect.input >= 0;
     if (plan.feed_input) write_all(work.path / "run" / "IN.TXT", read_descriptor(redirect.input));
@@ -297,7 +165,8 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     // The program's redirected output first, then the lines of the carry-back.
     if (started && plan.capture_output)
         host_io::write_fully(redirect.output, read_all(work.path / "run" / "OUT.TXT"));
-    carry_back_views(here, program);
+    for (const std::string& line : carry_back(views)) say(line);
+    remove_views(views);
     if (!started) return -1;
     if (ending == Ending::limited) {
         say(shown + " did not end in 10 seconds: DOSBox was stopped");
@@ -306,5 +175,4 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     int code = exit_code_of(read_all(work.path / "run" / "CODE.TXT"));
     return code < 0 ? 255 : code;
 }
-
 } // namespace dosbox

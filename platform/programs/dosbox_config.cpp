@@ -1,5 +1,6 @@
 // The files of one DOSBox run: its configuration and the batch file that
 // runs the program and writes its exit code where the machine reads it.
+#include <algorithm>
 #include <string>
 
 #include "platform/keys/dos_layouts.h"
@@ -50,6 +51,27 @@ std::string config_text(const Plan& plan) {
     return text;
 }
 
+namespace {
+
+// IF ERRORLEVEL n holds for n and above, so each test halves the codes still
+// possible: eight tests find any of 256. The test for n jumps to the half
+// from n up (label Ln; every n above 0 starts one half), the lower half
+// follows it; each code at the end writes itself.
+void code_search(std::string& text, int low, int high, const std::string& code_file) {
+    if (low == high) {
+        text += "echo E" + std::to_string(low) + "> " + code_file + "\r\ngoto found\r\n";
+        return;
+    }
+    int middle = (low + high + 1) / 2;
+    std::string label = "L" + std::to_string(middle);
+    text += "if errorlevel " + std::to_string(middle) + " goto " + label + "\r\n";
+    code_search(text, low, middle - 1, code_file);
+    text += ":" + label + "\r\n";
+    code_search(text, middle, high, code_file);
+}
+
+} // namespace
+
 std::string batch_text(const Plan& plan) {
     std::string work = std::string(1, plan.work) + ":\\";
     std::string text = "@echo off\r\n";
@@ -57,20 +79,27 @@ std::string batch_text(const Plan& plan) {
         text += "set " + batch_escaped(entry) + "\r\n";
     // The before and after programs read and write their files in the work folder.
     text += std::string(1, plan.work) + ":\r\nBEFORE\r\n";
+    for (const DriveDirectory& other : plan.directories)
+        text += std::string("cd ") + other.letter + ":\\" + other.directory + "\r\n";
     text += std::string(1, plan.drive) + ":\r\ncd \\" + plan.directory + "\r\n";
     text += batch_escaped(plan.program);
     for (const std::string& arg : plan.args) text += " " + batch_escaped(arg);
     if (plan.capture_output) text += " > " + work + "OUT.TXT";
     if (plan.feed_input) text += " < " + work + "IN.TXT";
     text += "\r\n";
-    // IF ERRORLEVEL n holds for n and above: the last line that holds names the code.
-    text += "set ROAMERRC=0\r\n";
-    for (int level = 1; level <= 255; ++level)
-        text += "if errorlevel " + std::to_string(level) +
-                " set ROAMERRC=" + std::to_string(level) + "\r\n";
-    text += "echo E%ROAMERRC%> " + work + "CODE.TXT\r\n";
+    code_search(text, 0, 255, work + "CODE.TXT");
+    text += ":found\r\n";
     text += std::string(1, plan.work) + ":\r\nAFTER\r\n";
     return text;
+}
+
+char work_letter(const std::array<bool, 26>& used, int lastdrive) {
+    // Z: is DOSBox's own.
+    for (int d = 24; d >= lastdrive && d >= 0; --d)
+        if (!used[d]) return static_cast<char>('A' + d);
+    for (int d = std::min(24, lastdrive - 1); d >= 0; --d)
+        if (!used[d]) return static_cast<char>('A' + d);
+    return 0;
 }
 
 namespace {

@@ -184,6 +184,12 @@ std::string make_session_folder(const std::string& base, const std::string& lock
     return dir;
 }
 
+bool session_alive(const std::string& dir) {
+    int lock = take_lock(AT_FDCWD, dir.c_str(), LOCK_EX);
+    if (lock >= 0) ::close(lock);
+    return lock < 0 && errno != ENOENT && errno != ENOTDIR;
+}
+
 int hold_session_lock(const std::string& dir) {
     return take_lock(AT_FDCWD, dir.c_str(), LOCK_SH);
 }

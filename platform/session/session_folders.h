@@ -23,6 +23,9 @@ std::string session_base(std::string& passed_over);
 // is still being made: a session folder without a lock is a dead one.
 // Foreign, live and other folders stay. "" when no folder could be made.
 std::string make_session_folder(const std::string& base, const std::string& lock_dir, int& lock);
+// A session still has a live process: its folder is there with a lock
+// that some process holds (a foreign lock file counts as held).
+bool session_alive(const std::string& dir);
 // Holds the lock of a session being joined shared; the descriptor, or -1
 // when the session is dead or being removed.
 int hold_session_lock(const std::string& dir);

@@ -8,6 +8,7 @@
 
 #include "platform/dos/start_place.h"
 #include "platform/link/screen_link.h"
+#include "platform/programs/dosbox_view.h"
 #include "platform/session/machine.h"
 #include "platform/session/session.h"
 
@@ -15,6 +16,8 @@ namespace machine {
 
 void session_open() {
     if (!session_join_or_start()) return;
+    // After the sweep of dead sessions: the views they left go back now.
+    dosbox::sweep_views();
     char host_cwd[PATH_MAX];
     StartPlace place = start_place(config, ::getcwd(host_cwd, sizeof host_cwd) ? host_cwd : "");
     state.current_drive = place.drive;
