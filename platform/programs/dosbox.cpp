@@ -97,11 +97,12 @@ void plan_machine(Plan& plan, const fs::path& work) {
 // The mounts and views, the program's place and the rest of the machine;
 // false when DOSBox could not be given them.
 bool plan_run(Plan& plan, const fs::path& work, const Place& program_place, const std::string& name,
-              const std::vector<std::string>& args, const std::string& views) {
+              const std::vector<std::string>& args, std::string& views) {
     std::error_code error;
     for (const char* folder : {"run", "home", "capture"})
         fs::create_directory(work / folder, error);
-    if (!plan_drives(plan, program_place, views, (work / "run").string())) return false;
+    auto views_at = [&] { return views = views_folder(machine::session_dir()); };
+    if (!plan_drives(plan, program_place, views_at, (work / "run").string())) return false;
     plan.program = std::string(1, static_cast<char>('A' + program_place.drive)) + ":\\" +
                    program_place.dos_dir + (program_place.dos_dir.empty() ? "" : "\\") + name;
     plan.args = args;
@@ -145,7 +146,7 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     WorkFolder work{make_work_folder()};
     if (!program_place || name.empty() || work.path.empty()) return not_started();
     Plan plan;
-    std::string views_at = views_folder(machine::session_dir());
+    std::string views_at;
     Views views;
     if (!plan_run(plan, work.path, *program_place, name, args, views_at) ||
         !show_views(plan, views_at, views)) {

@@ -87,8 +87,9 @@ bool way_needs_view(const std::string& host_root, const std::string& dos_dir) {
     }
 }
 
-bool plan_drives(Plan& plan, const Place& program_place, const std::string& views_folder,
-                 const std::string& work_dir) {
+bool plan_drives(Plan& plan, const Place& program_place,
+                 const std::function<std::string()>& views_folder, const std::string& work_dir) {
+    std::string views;
     std::array<bool, 26> used{};
     for (int d = 0; d < 26; ++d) used[d] = machine::config.drives[d].mapped;
     plan.work = work_letter(used, machine::config.lastdrive);
@@ -106,8 +107,9 @@ bool plan_drives(Plan& plan, const Place& program_place, const std::string& view
         bool view = false;
         for (const std::string& way : ways) view = view || way_needs_view(drive.host_dir, way);
         if (view) {
-            if (views_folder.empty()) return false;
-            std::string folder = views_folder + "/" + letter;
+            if (views.empty()) views = views_folder();
+            if (views.empty()) return false;
+            std::string folder = views + "/" + letter;
             plan.views.push_back({letter, drive.host_dir, ways, folder});
             plan.mounts.push_back({letter, folder, drive.removable});
         } else {

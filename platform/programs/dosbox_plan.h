@@ -4,6 +4,7 @@
 // machine does), each drive's current directory, the work folder's letter.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,9 +28,10 @@ std::string dos_name_in(const Place& place, const std::string& host_name);
 // its own DOS name: DOSBox would name it otherwise.
 bool way_needs_view(const std::string& host_root, const std::string& dos_dir);
 // The mounts, views, current directories and work letter for a program in
-// program_place; views go in views_folder, the work folder's files are in
-// work_dir. False when DOSBox cannot be given them.
-bool plan_drives(Plan& plan, const Place& program_place, const std::string& views_folder,
-                 const std::string& work_dir);
+// program_place; views go in the folder views_folder gives (asked only when
+// a drive needs a view), the work folder's files are in work_dir. False
+// when DOSBox cannot be given them.
+bool plan_drives(Plan& plan, const Place& program_place,
+                 const std::function<std::string()>& views_folder, const std::string& work_dir);
 
 } // namespace dosbox

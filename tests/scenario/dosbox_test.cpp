@@ -103,6 +103,36 @@ std::set<std::string> tree(const fs::path& top) {
     return names;
 }
 
+// A folder of the test's choosing named by an environment variable (the
+// runtime folder for the session folder, the state folder for the views),
+// so that the test can see what is left in it afterwards.
+class FolderInEnvironment {
+  public:
+    FolderInEnvironment(const char* variable, const fs::path& parent) : variable_(variable) {
+        std::string pattern = (parent / "roamer-folder-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+        const char* saved = std::getenv(variable);
+        had_ = saved != nullptr;
+        if (had_) saved_ = saved;
+        ::setenv(variable, path_.c_str(), 1);
+    }
+    ~FolderInEnvironment() {
+        if (had_)
+            ::setenv(variable_, saved_.c_str(), 1);
+        else
+            ::unsetenv(variable_);
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    const char* variable_;
+    fs::path path_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 class DosboxScenario : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -112,6 +142,8 @@ class DosboxScenario : public ::testing::Test {
         m.map_drive('D');
     }
     Machine m;
+    // The views go in a state folder of the test's own.
+    FolderInEnvironment state_{"XDG_STATE_HOME", fs::temp_directory_path()};
 };
 
 TEST_F(DosboxScenario, ExitCodeAndOutputComeBack) {
@@ -142,34 +174,6 @@ TEST_F(DosboxScenario, AProgramInAFolderWithAnAliasIsFound) {
                                                          "my old games/read me first.txt"}));
 }
 
-// The session folder (and with it the views) in a runtime folder of the
-// test's choosing, so that the test can see it is gone afterwards.
-class RuntimeFolder {
-  public:
-    explicit RuntimeFolder(const fs::path& parent) {
-        std::string pattern = (parent / "roamer-runtime-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        const char* saved = std::getenv("XDG_RUNTIME_DIR");
-        had_ = saved != nullptr;
-        if (had_) saved_ = saved;
-        ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-    }
-    ~RuntimeFolder() {
-        if (had_)
-            ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-    std::string saved_;
-    bool had_ = false;
-};
-
 // Session folders left in the runtime folder (the machine lock may stay).
 std::set<std::string> sessions_left(const fs::path& runtime) {
     std::set<std::string> left;
@@ -179,16 +183,18 @@ std::set<std::string> sessions_left(const fs::path& runtime) {
 }
 
 // The file is made in the view of a folder whose name needs an alias, and
-// must end up in the real folder, whether the session folder shares the
-// drive's file system (a rename) or not (a copy).
+// must end up in the real folder, whether the state folder holding the
+// views shares the drive's file system (a rename) or not (a copy).
 TEST_F(DosboxScenario, AFileMadeInAFolderWithAnAliasReachesIt) {
     for (bool on_tmpfs : {false, true}) {
-        SCOPED_TRACE(on_tmpfs ? "session on /dev/shm" : "session beside the drives");
+        SCOPED_TRACE(on_tmpfs ? "views on /dev/shm" : "views beside the drives");
         Machine fresh;
         fresh.keys("");
         fresh.set("programs", "dos_emulator = dosbox");
         fresh.map_drive('D');
-        RuntimeFolder runtime(on_tmpfs ? fs::path("/dev/shm") : fresh.drive('C').parent_path());
+        fs::path parent = on_tmpfs ? fs::path("/dev/shm") : fresh.drive('C').parent_path();
+        FolderInEnvironment runtime("XDG_RUNTIME_DIR", parent);
+        FolderInEnvironment state("XDG_STATE_HOME", parent);
         fs::path folder = fresh.drive('D') / "my new files";
         fresh.write(folder / "mk.com", create_com);
         std::set<std::string> before_c = tree(fresh.drive('C'));
@@ -201,6 +207,7 @@ TEST_F(DosboxScenario, AFileMadeInAFolderWithAnAliasReachesIt) {
             (std::set<std::string>{"my new files", "my new files/mk.com", "my new files/NEW.TXT"}));
         EXPECT_EQ(tree(fresh.drive('C')), before_c);
         EXPECT_EQ(sessions_left(runtime.path()), std::set<std::string>{});
+        EXPECT_EQ(tree(state.path()), (std::set<std::string>{"roamer", "roamer/views"}));
     }
 }
 
