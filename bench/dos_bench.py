@@ -3,9 +3,10 @@
 under Xvfb, each side by side with its peer in the same run. A row is
 (measure, ratio to its bound, figures, aim).
 
-    bench/dos_bench.py [--build DIR] [--runs N]
+    bench/dos_bench.py [--build DIR] [--runs N] [--views]
 
-prints these rows alone, as a table to merge into docs/benchmarks.md.
+prints these rows alone, as a table to merge into docs/benchmarks.md
+(--views: only the row of a drive shown as a view, which needs no X).
 
 The peer of a program in our window is bare DOSBox in a window of its own,
 started with `dosbox -conf` on the configuration the machine wrote for the
@@ -29,7 +30,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+_own_arguments, sys.argv = sys.argv, sys.argv[:1]  # startup_bench reads its own at import
 import startup_bench  # noqa: E402
+sys.argv = _own_arguments
 import xpixels  # noqa: E402
 from session_bench import Session, Usage, descendants, read, screen_pids, stop  # noqa: E402
 
@@ -299,19 +302,106 @@ def frames_row(build_dir, roamer_dir, runs, display):
                 runs, FRAMES_SECONDS), "at most 1.2 x")]
 
 
+# --- A drive shown as a view ------------------------------------------------------
+
+HOME_ENTRIES = 2000
+LONG_NAMES = 200  # of them, each needing an alias
+HOME_FOLDERS = 100  # of them, a fifth empty
+
+
+def home_folder(path, long_names):
+    """A home of HOME_ENTRIES entries: files and folders, LONG_NAMES of the
+    files with names that need aliases when long_names, else 8.3 names."""
+    os.makedirs(path)
+    for i in range(HOME_FOLDERS):
+        os.makedirs(os.path.join(path, "DIR%04d" % i, *([] if i % 5 == 0 else ["SUB"])))
+    for i in range(HOME_ENTRIES - HOME_FOLDERS):
+        long = long_names and i < LONG_NAMES
+        name = "a long file name %d.txt" % i if long else "F%05d.TXT" % i
+        open(os.path.join(path, name), "w").close()
+
+
+def dos_run_once(build_dir, roamer_dir, long_names):
+    """COMMAND.COM /C C:\\WAYS MC:\\STARTED.TXT started in the home folder,
+    which is drive D:, headless: the time to the program's first act (the
+    file it makes appearing on C:, a drive mounted as it is), and to the
+    run's end, the views (if any) carried back and removed."""
+    with tempfile.TemporaryDirectory(prefix="roamer-view-bench-") as root:
+        os.chmod(root, 0o700)
+        c, home = os.path.join(root, "c"), os.path.join(root, "home")
+        os.makedirs(c)
+        shutil.copy(os.path.join(roamer_dir, "COMMAND.COM"), c)
+        shutil.copy(os.path.join(dos_programs(build_dir), "WAYS.COM"), c)
+        home_folder(home, long_names)
+        open(os.path.join(root, "script.keys"), "w").close()
+        ini = os.path.join(root, "machine.ini")
+        with open(ini, "w") as f:
+            f.write("[drives]\nC = %s\nD = %s\n[video]\nbackend = headless\n"
+                    "[headless]\nkeys = script.keys\nsnapdir = .\n"
+                    "[programs]\ndos_emulator = dosbox\n" % (c, home))
+        env = startup_bench.environment(root, ini)
+        env["XDG_STATE_HOME"] = os.path.join(root, "state")
+        marker = os.path.join(c, "STARTED.TXT")
+        start = time.monotonic()
+        proc = subprocess.Popen([os.path.join(c, "COMMAND.COM"), "/C", "C:\\WAYS",
+                                 "MC:\\STARTED.TXT"], cwd=home, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        started = None
+        while started is None and proc.poll() is None:
+            if os.path.exists(marker):
+                started = time.monotonic() - start
+            time.sleep(0.0005)
+        proc.wait()
+        ended = time.monotonic() - start
+        if proc.returncode != 0 or started is None:
+            sys.exit("WAYS.COM in DOSBox did not make its file (exit %d)" % proc.returncode)
+        return started, ended
+
+
+def view_rows(build_dir, roamer_dir, runs):
+    view, plain = [], []
+    for _ in range(runs):  # interleaved
+        view.append(dos_run_once(build_dir, roamer_dir, True))
+        plain.append(dos_run_once(build_dir, roamer_dir, False))
+    start = statistics.median(s for s, _ in view)
+    plain_start = statistics.median(s for s, _ in plain)
+    end = statistics.median(e for _, e in view)
+    plain_end = statistics.median(e for _, e in plain)
+    return [("a DOS run's start with its drive shown as a view: COMMAND.COM /C in a home "
+             "folder of %d entries (%d needing aliases) to the program's first act in DOSBox, "
+             "headless" % (HOME_ENTRIES, LONG_NAMES),
+             "%.2f x the plain mount" % (start / plain_start),
+             "%.0f ms (min %.0f, max %.0f); the same run in a home of as many 8.3 names, "
+             "mounted as it is, %.0f ms (min %.0f, max %.0f); to the run's end, the view "
+             "carried back and removed, %.0f ms against %.0f ms"
+             % (1000 * start, 1000 * min(s for s, _ in view), 1000 * max(s for s, _ in view),
+                1000 * plain_start, 1000 * min(s for s, _ in plain),
+                1000 * max(s for s, _ in plain), 1000 * end, 1000 * plain_end),
+             "at most 1.1 x")]
+
+
 def rows(build_dir, roamer_dir, runs, display):
     if not shutil.which("dosbox"):
         return [("DOS programs in the window", "skipped: dosbox is not installed", "", NO_AIM)]
     found = first_line_rows(build_dir, roamer_dir, runs, display)
-    return found + frames_row(build_dir, roamer_dir, runs, display)
+    found += frames_row(build_dir, roamer_dir, runs, display)
+    return found + view_rows(build_dir, roamer_dir, runs)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build", "dev"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--views", action="store_true", help="only the views' row, headless")
     args = parser.parse_args()
     build_dir = os.path.abspath(args.build)
+    if args.views:
+        found = view_rows(build_dir, os.path.join(build_dir, "ROAMER"), args.runs)
+        print("| measure | against its bound | figures | aim |\n|---|---|---|---|")
+        for row in found:
+            print("| %s | %s | %s | %s |" % row)
+        return
     xvfb, display = startup_bench.start_xvfb()
     try:
         found = rows(build_dir, os.path.join(build_dir, "ROAMER"), args.runs, display)

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "platform/base/host_io.h"
@@ -341,6 +342,7 @@ class CarryBack {
         auto level = wd_level_.find(event.wd);
         if (level == wd_level_.end()) return;
         std::string name = event.name;
+        touched_.insert({level->second, name});
         if (event.mask & IN_MOVED_FROM) pending[event.cookie] = take(level->second, name);
         if (event.mask & IN_MOVED_TO) {
             auto from = pending.find(event.cookie);
@@ -416,11 +418,19 @@ class CarryBack {
         return order;
     }
 
-    int link_at(const std::string& path) {
+    int link_at(int dir_fd, const char* path) {
         char target[PATH_MAX];
-        ssize_t size = ::readlink(path.c_str(), target, sizeof target);
+        ssize_t size = ::readlinkat(dir_fd, path, target, sizeof target);
         if (size <= 0 || size >= static_cast<ssize_t>(sizeof target)) return -1;
         return link_of_target(std::string_view(target, static_cast<std::size_t>(size)));
+    }
+
+    // A link at a name no event named is the one made there: no need to
+    // read where it points.
+    int untouched_link(int l, const char* name) const {
+        if (!trusted_ || touched_.contains({l, name})) return -1;
+        int index = link_named(levels_[l], name);
+        return index < 0 ? -1 : base_[l] + index;
     }
 
     bool is_child_level(int level, const char* name) const {
@@ -440,7 +450,7 @@ class CarryBack {
             return;
         }
         while (const dirent* entry = ::readdir(dir.get())) {
-            std::string name = entry->d_name;
+            std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
             unsigned char type = entry->d_type;
             struct stat st {};
@@ -451,10 +461,11 @@ class CarryBack {
                        : S_ISREG(st.st_mode) ? DT_REG
                                              : DT_UNKNOWN;
             if (type == DT_LNK) {
-                int id = link_at(level.folder + "/" + name);
-                if (id >= 0 && found_[id].level < 0) found_[id] = {l, name};
+                int id = untouched_link(l, entry->d_name);
+                if (id < 0) id = link_at(::dirfd(dir.get()), entry->d_name);
+                if (id >= 0 && found_[id].level < 0) found_[id] = {l, std::string(name)};
             } else if ((type == DT_DIR && !is_child_level(l, entry->d_name)) || type == DT_REG) {
-                new_entries_.push_back({l, name});
+                new_entries_.push_back({l, std::string(name)});
             }
         }
     }
@@ -551,7 +562,7 @@ class CarryBack {
 
     // A link moved into a new directory moves its file there.
     void move_linked(const std::string& link_path, const std::string& target) {
-        int id = link_at(link_path);
+        int id = link_at(AT_FDCWD, link_path.c_str());
         if (id >= 0 && !vacated_[id] && unchanged(id) && rename_no_replace(real(id), target))
             vacated_[id] = 1;
     }
@@ -592,6 +603,7 @@ class CarryBack {
     bool overflow_ = false;
     std::unordered_map<int, int> wd_level_;
     std::map<std::pair<int, std::string>, int> moved_; // links away from their own names
+    std::set<std::pair<int, std::string>> touched_;    // names an event named
     std::vector<char> away_, deleted_, vacated_;
     std::vector<Place> found_;
     std::vector<LevelState> level_state_;
