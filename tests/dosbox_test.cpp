@@ -2,7 +2,9 @@
 // and carrying a view back, with what DOSBox does to a view done by hand.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "platform/programs/dosbox_guest.h"
 #include "platform/programs/dosbox_launch.h"
 #include "platform/programs/dosbox_screen.h"
+#include "platform/programs/dosbox_view.h"
 
 namespace {
 
@@ -191,6 +194,11 @@ TEST(DosboxFiles, MapperBindsKeysAndNoHotKeys) {
 
 void put(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A folder as "name" -> its bytes, "/" for a directory, "-> leaf" for a
@@ -446,6 +454,68 @@ TEST_F(DosboxView, ViewsLeftBehindAreCarriedBackFromTheirRecord) {
                                                                   {"my games/B.TXT", "b"},
                                                                   {"my games/C.TXT", "a"},
                                                                   {"my games/NEW.TXT", "n"}}));
+}
+
+// Nothing is followed out of a view: a level that became a link to another
+// folder is not read, so nothing of that folder is carried anywhere.
+TEST_F(DosboxView, ALevelThatBecameALinkIsNotFollowed) {
+    fs::path real = root / "drive";
+    fs::create_directories(real / "my games");
+    fs::create_directories(root / "elsewhere");
+    put(root / "elsewhere" / "X.TXT", "x");
+    MadeView made;
+    ASSERT_TRUE(make_view(made, root, "views", real, {"MYGA~TOW"}));
+    fs::remove(made.tree / "MYGA~TOW");
+    fs::create_directory_symlink(root / "elsewhere", made.tree / "MYGA~TOW");
+    EXPECT_EQ(dosbox::carry_back(made.views), std::vector<std::string>{});
+    EXPECT_EQ(contents(real), (std::map<std::string, std::string>{{"my games", "/"}}));
+    EXPECT_EQ(contents(root / "elsewhere"), (std::map<std::string, std::string>{{"X.TXT", "x"}}));
+}
+
+// The sweep takes the views of a session that is gone and leaves those of
+// a session whose lock is held, a link in place of a folder, and a folder
+// others may enter.
+TEST_F(DosboxView, TheSweepTakesOnlyViewsOfSessionsThatAreGone) {
+    const char* saved = std::getenv("XDG_STATE_HOME");
+    std::string old = saved ? saved : "";
+    ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    fs::path live = root / "roamer-session-LIVE01", dead = root / "roamer-session-DEAD01";
+    fs::create_directory(live);
+    put(live / "lock", "");
+    int lock = ::open((live / "lock").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lock, LOCK_SH), 0);
+    std::map<std::string, fs::path> reals;
+    for (const fs::path& session : {live, dead}) {
+        std::string folder = dosbox::views_folder(session.string());
+        ASSERT_EQ(fs::path(folder), root / "state" / "roamer" / "views" / session.filename());
+        fs::path real = root / ("drive-" + session.filename().string());
+        fs::create_directories(real / "my games");
+        dosbox::Views views;
+        ASSERT_TRUE(dosbox::make_views(folder, session.string(),
+                                       {{'D', real.string(), {"MYGA~TOW"}, folder + "/D"}}, views));
+        put(fs::path(folder) / "D" / "MYGA~TOW" / "NEW.TXT", "n");
+        reals[session.filename().string()] = real;
+    }
+    fs::path views = root / "state" / "roamer" / "views";
+    // Both would be taken but for what they are: their owner is gone.
+    fs::create_directory(root / "elsewhere");
+    put(root / "elsewhere" / "owner", dead.string());
+    fs::create_directory_symlink(root / "elsewhere", views / "a-link");
+    fs::create_directory(views / "open");
+    put(views / "open" / "owner", dead.string());
+    fs::permissions(views / "open", fs::perms::all, fs::perm_options::replace);
+    dosbox::sweep_views();
+    if (saved)
+        ::setenv("XDG_STATE_HOME", old.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    ::close(lock);
+    EXPECT_TRUE(fs::exists(views / live.filename() / "D" / "MYGA~TOW" / "NEW.TXT"));
+    EXPECT_FALSE(fs::exists(reals[live.filename().string()] / "my games" / "NEW.TXT"));
+    EXPECT_FALSE(fs::exists(views / dead.filename()));
+    EXPECT_EQ(read_text(reals[dead.filename().string()] / "my games" / "NEW.TXT"), "n");
+    EXPECT_TRUE(fs::exists(root / "elsewhere" / "owner"));
+    EXPECT_TRUE(fs::exists(views / "open" / "owner"));
 }
 
 } // namespace

@@ -100,6 +100,7 @@ std::vector<std::string> carry_back_left(const std::string& folder) {
 
 std::string views_folder(const std::string& session_dir) {
     std::string name = fs::path(session_dir).filename().string();
+    if (name.empty() || name == "." || name == "..") return "";
     std::string views = state_views(true);
     if (!views.empty() && batch_safe(views)) return views + "/" + name;
     return session_dir.empty() ? "" : session_dir + "/views";

@@ -441,8 +441,13 @@ class CarryBack {
 
     void scan(int l) {
         const ViewLevel& level = levels_[l];
-        DirHandle dir(::opendir(level.folder.c_str()));
+        // A level is a folder of ours: never a link followed out of the view.
+        int fd = ::open(level.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DirHandle dir(fd < 0 ? nullptr : ::fdopendir(fd));
         if (!dir) {
+            int error = errno;
+            if (fd >= 0) ::close(fd);
+            errno = error;
             bool parent_read =
                 level.parent >= 0 && level_state_[level.parent] != LevelState::unread;
             level_state_[l] = level.empty && parent_read && errno == ENOENT ? LevelState::removed
