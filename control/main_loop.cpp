@@ -99,6 +99,11 @@ void run_main_loop() {
     for (;;) {
         // Caps Lock off, so the letter keys arrive in lower case.
         dos::poke(0x40, 0x17, 0x0080);
+        // This loop does not spin: a kbhit with nothing drawn and no delay
+        // since the last one sleeps until a key comes (headless, the clock
+        // moves on to the script's next key). Work added here that polls
+        // without drawing or waiting, palette cycling say, would freeze
+        // until a key: it must draw, or delay between its steps.
         if (!dos::kbhit()) continue;
         dispatch_key(dos::getch());
 #if ROAMER_CHECKING

@@ -14,7 +14,7 @@
 #include "platform/dos_calls.h"
 #include "platform/gfx.h"
 #include "platform/gfx/internal.h"
-#include "platform/link/video.h"
+#include "platform/gfx/view.h"
 #include "platform/session/machine.h"
 #include "platform/session/trace.h"
 #include "tests/drive_fixture.h"

@@ -12,7 +12,7 @@
 
 #include "platform/gfx.h"
 #include "platform/gfx/internal.h"
-#include "platform/link/video.h"
+#include "platform/gfx/view.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/display/text_cells.h"
 #include "platform/dos_calls.h"
 #include "platform/gfx.h"
+#include "platform/gfx/view.h"
 #include "platform/link/keyboard.h"
-#include "platform/link/video.h"
 #include "platform/session/clock.h"
 #include "platform/session/machine.h"
 #include "tests/support/scenario.h"
@@ -130,6 +130,28 @@ TEST_F(Headless, RunsDirectivesOnceTheKeysBeforeAreRead) {
     EXPECT_FALSE(machine::state.not_ready[1]);
     EXPECT_TRUE(keyboard::caps_lock());
     EXPECT_EQ(dos::getch(), 'C'); // Caps Lock on
+}
+
+// The browser's main loop calls kbhit in a loop of its own: a poll with
+// nothing drawn and no delay since the last one waits for the key (the
+// virtual clock moves to it), while one after a drawing or a delay returns
+// at once, so work between polls is never held up until a key.
+TEST_F(Headless, APollWithNothingDoneSinceTheLastWaitsAndOneAfterWorkDoesNot) {
+    start_graphics();
+    script("wait 500 a wait 500 b"); // a due at 500, b at 1000
+    machine::take_activity();        // as after an earlier poll
+    EXPECT_EQ(dos::kbhit(), 1);
+    EXPECT_EQ(machine::clock_now_ms(), 500);
+    EXPECT_EQ(dos::getch(), 'a');
+
+    gfx::line(0, 0, 10, 10);
+    EXPECT_EQ(dos::kbhit(), 0);
+    EXPECT_EQ(machine::clock_now_ms(), 500);
+    dos::delay(10);
+    EXPECT_EQ(dos::kbhit(), 0);
+    EXPECT_EQ(machine::clock_now_ms(), 510);
+    EXPECT_EQ(dos::kbhit(), 1); // nothing since the last poll: it waits
+    EXPECT_EQ(machine::clock_now_ms(), 1000);
 }
 
 TEST_F(Headless, EndsWithCode3WhenTheScriptHasNothingLeft) {

@@ -28,6 +28,11 @@ inline std::string lower(std::string_view text) {
     return result;
 }
 
+// What separates the words of a command line.
+constexpr bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

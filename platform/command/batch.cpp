@@ -7,20 +7,16 @@ namespace command {
 
 namespace {
 
-bool blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::string trim_left(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && blank(text[i])) ++i;
+    while (i < text.size() && text::blank(text[i])) ++i;
     return text.substr(i);
 }
 
 // The label a ":label" line names, upper case, up to the first blank.
 std::string label_of(const std::string& text) {
     std::string label;
-    for (std::size_t i = 1; i < text.size() && !blank(text[i]); ++i) label += text[i];
+    for (std::size_t i = 1; i < text.size() && !text::blank(text[i]); ++i) label += text[i];
     return text::upper(label);
 }
 

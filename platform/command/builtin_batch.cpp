@@ -8,15 +8,11 @@ namespace command {
 
 namespace {
 
-bool blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // Reads the next blank-separated token of text from at.
 std::string next_token(const std::string& text, std::size_t& at) {
-    while (at < text.size() && blank(text[at])) ++at;
+    while (at < text.size() && text::blank(text[at])) ++at;
     std::size_t start = at;
-    while (at < text.size() && !blank(text[at])) ++at;
+    while (at < text.size() && !text::blank(text[at])) ++at;
     return text.substr(start, at - start);
 }
 

@@ -9,12 +9,8 @@ namespace command {
 
 namespace {
 
-bool blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 bool ends_word(char c) {
-    return blank(c) || c == '<' || c == '>' || c == '|';
+    return text::blank(c) || c == '<' || c == '>' || c == '|';
 }
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -43,7 +39,7 @@ std::vector<std::string> split_pipes(const std::string& line) {
 
 // Reads the file word after a redirection sign at text[i]; false when none.
 bool take_target(const std::string& text, std::size_t& i, std::string& target) {
-    while (i < text.size() && blank(text[i])) ++i;
+    while (i < text.size() && text::blank(text[i])) ++i;
     bool quoted = false;
     target.clear();
     while (i < text.size() && (quoted || !ends_word(text[i]))) {
@@ -84,9 +80,9 @@ bool take_redirections(const std::string& stage, Simple& out, std::string& rest)
 
 void split_name(const std::string& text, Simple& out) {
     std::size_t i = 0;
-    while (i < text.size() && blank(text[i])) ++i;
+    while (i < text.size() && text::blank(text[i])) ++i;
     bool quoted = false;
-    while (i < text.size() && (quoted || !blank(text[i]))) {
+    while (i < text.size() && (quoted || !text::blank(text[i]))) {
         if (text[i] == '"')
             quoted = !quoted;
         else
@@ -108,7 +104,7 @@ std::vector<std::string> split_words(const std::string& text) {
         if (c == '"') {
             quoted = !quoted;
             in_word = true;
-        } else if (blank(c) && !quoted) {
+        } else if (text::blank(c) && !quoted) {
             if (in_word) words.push_back(word);
             word.clear();
             in_word = false;

@@ -74,7 +74,9 @@ bool wait_for_key(Source source) {
 namespace dos {
 
 // A poll with nothing drawn and no delay since the last one belongs to a
-// polling loop, which may sleep until a key comes.
+// polling loop, which may sleep until a key comes: this is what keeps the
+// browser's main loop from spinning. The drawing calls and the delays mark
+// activity (machine::note_activity); a poll after them returns at once.
 int kbhit() {
     Source source = key_source();
     bool in_polling_loop = !machine::take_activity();

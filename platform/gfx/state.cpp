@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/gfx/internal.h"
+#include "platform/gfx/view.h"
 #include "platform/link/screen_link.h"
-#include "platform/link/video.h"
 #include "platform/session/clock.h"
 #include "platform/session/trace.h"
 

@@ -13,7 +13,6 @@
 #include "platform/keys/keymap.h"
 #include "platform/keys/keyscript.h"
 #include "platform/link/keyboard.h"
-#include "platform/link/video.h"
 #include "platform/session/clock.h"
 #include "platform/session/machine.h"
 

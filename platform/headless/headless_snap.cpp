@@ -12,7 +12,6 @@
 #include "platform/display/screen_shared.h"
 #include "platform/display/text_font.h"
 #include "platform/headless/headless.h"
-#include "platform/link/video.h"
 
 namespace headless {
 
@@ -30,8 +29,9 @@ std::vector<png_byte> text_pixels() {
 // Colour 0 is shown as the background colour.
 std::vector<png_byte> shown_pixels() {
     if (screen::shared().mode == screen::Mode::text) return text_pixels();
-    const std::uint8_t* page = gfx::page_pixels(gfx::visual_page());
-    auto background = static_cast<png_byte>(gfx::background_colour() & 15);
+    const screen::Shared& shown = screen::shared();
+    const std::uint8_t* page = &shown.pages[shown.visual_page & 1][0][0];
+    auto background = static_cast<png_byte>(shown.background & 15);
     std::vector<png_byte> pixels(page, page + width * height);
     for (png_byte& pixel : pixels) pixel = pixel == 0 ? background : pixel & 15;
     return pixels;

@@ -21,7 +21,7 @@ struct Token {
     throw machine::Fault{"", line, std::move(message)};
 }
 
-bool blank(char c) {
+bool white_space(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
@@ -32,7 +32,7 @@ Token quoted_token(std::string_view text, std::size_t& at, int line) {
         fault(line, "the text has no closing double quote");
     Token token{std::string(text.substr(at + 1, close - at - 1)), true, line};
     at = close + 1;
-    if (at < text.size() && !blank(text[at]))
+    if (at < text.size() && !white_space(text[at]))
         fault(line, "a blank must follow the closing double quote");
     return token;
 }
@@ -44,7 +44,7 @@ std::vector<Token> tokens_of(std::string_view text) {
     while (at < text.size()) {
         char c = text[at];
         if (c == '\n') ++line;
-        if (blank(c)) {
+        if (white_space(c)) {
             ++at;
         } else if (c == '#') {
             at = std::min(text.find('\n', at), text.size());
@@ -52,7 +52,7 @@ std::vector<Token> tokens_of(std::string_view text) {
             tokens.push_back(quoted_token(text, at, line));
         } else {
             std::size_t end = at;
-            while (end < text.size() && !blank(text[end])) ++end;
+            while (end < text.size() && !white_space(text[end])) ++end;
             tokens.push_back({std::string(text.substr(at, end - at)), false, line});
             at = end;
         }

@@ -13,6 +13,7 @@
 #include "platform/console/terminal.h"
 #include "platform/dos_calls.h"
 #include "platform/gfx.h"
+#include "platform/gfx/view.h"
 #include "platform/headless/headless.h"
 #include "platform/link/video.h"
 #include "platform/session/config.h"
