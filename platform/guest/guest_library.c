@@ -204,8 +204,15 @@ static void keep_palette(const SDL_Color* colors, int first, int count) {
 
 /* The picture calls */
 
+/* A depth of 0 asks for the display's own. SDL 1.2's dummy display has 8
+   bits, sdl12-compat's has SDL2's 32; DOSBox picks the depth it draws in
+   from that first answer, so 8 on both keeps the 8-bit modes indexed through
+   their palette on both. */
+enum { DUMMY_DISPLAY_BPP = 8 };
+
 SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
     REAL(SDL_SetVideoMode);
+    if (picture && bpp == 0) bpp = DUMMY_DISPLAY_BPP;
     calling_sdl++;
     SDL_Surface* surface = real_SDL_SetVideoMode(width, height, bpp, flags);
     calling_sdl--;
@@ -250,18 +257,39 @@ int SDL_Flip(SDL_Surface* surface) {
     return result;
 }
 
+/* SDL 1.2 answers 1 when every colour was set. sdl12-compat (1.2.60) sets
+   them and answers 0, SDL2's success, which DOSBox takes for a failure and
+   stops; the surface's palette holding the colours asked for is SDL 1.2's 1. */
+static int colours_in_place(const SDL_Surface* surface, const SDL_Color* colors, int first,
+                            int count) {
+    const SDL_Palette* logical = surface && surface->format ? surface->format->palette : NULL;
+    if (!logical || !colors || first < 0 || count < 0 || first + count > logical->ncolors) return 0;
+    for (int i = 0; i < count; ++i) {
+        const SDL_Color* held = &logical->colors[first + i];
+        if (held->r != colors[i].r || held->g != colors[i].g || held->b != colors[i].b) return 0;
+    }
+    return 1;
+}
+
 /* Both take the colours of the screen (SDL 1.2 sets the logical and the
    physical palette alike when the screen has no hardware palette). */
+static int palette_changed(SDL_Surface* surface, const SDL_Color* colors, int first, int count,
+                           int result) {
+    if (!result && colours_in_place(surface, colors, first, count)) result = 1;
+    if (surface == screen && colors) {
+        keep_palette(colors, first, count);
+        publish(surface, 0, NULL);
+    }
+    return result;
+}
+
 int SDL_SetPalette(SDL_Surface* surface, int flags, SDL_Color* colors, int first, int count) {
     REAL(SDL_SetPalette);
     int outermost = !calling_sdl++;
     int result = real_SDL_SetPalette(surface, flags, colors, first, count);
     calling_sdl--;
-    if (picture && outermost && surface == screen && colors) {
-        keep_palette(colors, first, count);
-        publish(surface, 0, NULL);
-    }
-    return result;
+    if (!picture || !outermost) return result;
+    return palette_changed(surface, colors, first, count, result);
 }
 
 int SDL_SetColors(SDL_Surface* surface, SDL_Color* colors, int first, int count) {
@@ -269,11 +297,8 @@ int SDL_SetColors(SDL_Surface* surface, SDL_Color* colors, int first, int count)
     int outermost = !calling_sdl++;
     int result = real_SDL_SetColors(surface, colors, first, count);
     calling_sdl--;
-    if (picture && outermost && surface == screen && colors) {
-        keep_palette(colors, first, count);
-        publish(surface, 0, NULL);
-    }
-    return result;
+    if (!picture || !outermost) return result;
+    return palette_changed(surface, colors, first, count, result);
 }
 
 /* The events */

@@ -8,12 +8,14 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/scenario.h"
 #include "tests/support/scenario_text.h"
@@ -32,7 +34,7 @@ class DosGuest : public ::testing::Test {
     void SetUp() override {
         if (!dosbox_installed()) GTEST_SKIP() << "dosbox is not installed (tools/deps installs it)";
         m.set("programs", "dos_emulator = dosbox");
-        for (const char* name : {"TEXTKEYS", "MODE13", "EXITCODE", "FOREVER"})
+        for (const char* name : {"TEXTKEYS", "MODE13", "VESA8", "EXITCODE", "FOREVER"})
             fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / (std::string(name) + ".COM"),
                           m.drive('C') / (std::string(name) + ".COM"));
     }
@@ -106,22 +108,51 @@ TEST_F(DosGuest, ItsLinesStayInOurCells) {
     EXPECT_EQ(text_snap::cell_colours(snap, 1, 0), 7);
 }
 
-// Mode 13h: the snap is 320x200 with the program's palette: colour 4 is
-// the standard AA0000, and entry 200, set to 63,32,0 in the DAC's six bits,
-// shows as FF,82,00 (DOSBox widens 6 to 8 bits as v << 2 | v >> 4:
-// 63 -> 255, 32 -> 130).
+// An 8-bit graphics mode snaps at its own size with the program's palette:
+// colour 4 is the standard AA0000, and a DAC entry set in its six bits
+// shows as DOSBox widens them to eight, v << 2 | v >> 4 (63 -> 255,
+// 32 -> 130, 16 -> 65, 0 -> 0).
+struct Dot {
+    int x, y;
+    int index;
+    std::uint32_t rgb;
+};
+
+struct GraphicsMode {
+    const char* program;
+    int width, height;
+    std::vector<Dot> dots;
+};
+
+const GraphicsMode graphics_modes[] = {
+    // Mode 13h: entry 200 set to 63,32,0.
+    {"mode13", 320, 200, {{10, 10, 4, 0xAA0000}, {150, 10, 200, 0xFF8200}, {10, 100, 0, 0x000000}}},
+    // VESA mode 101h: entry 100 set to 0,63,16; row 404 drawn through the
+    // fourth 64 KB bank.
+    {"vesa8",
+     640,
+     480,
+     {{10, 10, 4, 0xAA0000},
+      {150, 10, 100, 0x00FF41},
+      {10, 100, 0, 0x000000},
+      {600, 404, 4, 0xAA0000}}},
+};
+
 TEST_F(DosGuest, AGraphicsModeSnapsAtItsOwnSizeAndPalette) {
-    m.keys("wait 1000 snap mode13.png Enter");
-    scenario::Result r = run_batch("mode13\r\n");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    scenario::Snap snap = m.snap("mode13.png");
-    ASSERT_EQ(snap.width, 320);
-    ASSERT_EQ(snap.height, 200);
-    EXPECT_EQ(snap.at(10, 10), 4);
-    EXPECT_EQ(snap.palette.at(4), 0xAA0000u);
-    EXPECT_EQ(snap.at(150, 10), 200);
-    EXPECT_EQ(snap.palette.at(200), 0xFF8200u);
-    EXPECT_EQ(snap.at(10, 100), 0);
+    for (const GraphicsMode& mode : graphics_modes) {
+        SCOPED_TRACE(mode.program);
+        std::string snap_name = std::string(mode.program) + ".png";
+        m.keys("wait 1000 snap " + snap_name + " Enter");
+        scenario::Result r = run_batch(std::string(mode.program) + "\r\n");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        scenario::Snap snap = m.snap(snap_name);
+        ASSERT_EQ(snap.width, mode.width);
+        ASSERT_EQ(snap.height, mode.height);
+        for (const Dot& dot : mode.dots) {
+            EXPECT_EQ(snap.at(dot.x, dot.y), dot.index) << dot.x << "," << dot.y;
+            EXPECT_EQ(snap.palette.at(dot.index), dot.rgb) << dot.index;
+        }
+    }
 }
 
 TEST_F(DosGuest, TheExitCodeIsErrorlevelAndRedirectedTextGoesToTheFile) {
