@@ -477,11 +477,11 @@ struct text_mode {
 
 static int text_mode_now(struct text_mode* text) {
     if (!memory()) {
-        /* Guessed: text modes are the 400-line surfaces. */
-        if (screen->h != 400 || (screen->w != 640 && screen->w != 320)) return 0;
-        text->columns = screen->w == 640 ? 80 : 40;
+        /* Guessed: 640x400 is 80x25 text (40 columns are drawn as wide). */
+        if (screen->w != 640 || screen->h != 400) return 0;
+        text->columns = 80;
         text->rows = 25;
-        text->dosbox_width = text->columns * 9;
+        text->dosbox_width = 720;
         return 1;
     }
     unsigned mode = bios_byte(0x49);
