@@ -98,6 +98,15 @@ TEST(GuestRing, AWaitingWriterIsWokenWhenRoomIsMade) {
     EXPECT_TRUE(guest_ring_wait(picture.get(), tail, 60000));
 }
 
+// A writer killed while it held the writers' lock stops no other for ever.
+TEST(GuestRing, ALockLeftByADeadWriterIsTakenOver) {
+    auto picture = ring_at(0);
+    picture->ring_writing = 1;
+    EXPECT_TRUE(guest_ring_push(picture.get(), key_at(7)));
+    EXPECT_EQ(picture->ring_writing, 0u);
+    EXPECT_EQ(take(*picture), 7);
+}
+
 // Two writers at once (the screen and the machine) lose nothing and keep
 // each one's order: 20,000 events each through the 256 places.
 TEST(GuestRing, TwoWritersAtOnceLoseNothing) {

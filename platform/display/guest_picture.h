@@ -107,11 +107,14 @@ struct guest_picture {
 
 /* Adds an event; 0 when the ring is full, and then the library wakes the
    writer once it has made room (guest_ring_wait, or the screen's socket).
-   The writers hold ring_writing only for the copy. */
+   The writers hold ring_writing only for the copy: one still holding it
+   after many turns was killed holding it, and it is taken over. */
 static inline int guest_ring_push(struct guest_picture* picture, const struct guest_event* event) {
     uint32_t unlocked = 0;
-    while (!__atomic_compare_exchange_n(&picture->ring_writing, &unlocked, 1u, 0, __ATOMIC_ACQUIRE,
-                                        __ATOMIC_RELAXED)) {
+    for (int turns = 0;
+         turns < 100000 && !__atomic_compare_exchange_n(&picture->ring_writing, &unlocked, 1u, 0,
+                                                        __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+         ++turns) {
         unlocked = 0;
         sched_yield();
     }

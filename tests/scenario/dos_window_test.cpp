@@ -314,9 +314,11 @@ TEST_P(DosWindow, KeysTypedWhileItStartsReachIt) {
     ASSERT_NE(window, 0u);
     expect_shown("prompt.png");
     type_text("textkeys");
-    desktop::type_keys(*display, window, "Return a b c Escape");
+    // The same key twice is two keys, whichever way it went.
+    desktop::type_keys(*display, window, "Return a a b b c Escape");
     std::string text = text_after_textkeys();
-    EXPECT_NE(text.find("K 61 1E\nK 62 30\nK 63 2E\nK 1B 01"), std::string::npos) << text;
+    EXPECT_NE(text.find("K 61 1E\nK 61 1E\nK 62 30\nK 62 30\nK 63 2E\nK 1B 01"), std::string::npos)
+        << text;
 }
 
 // Where the screen shows a picture at its own shape (aspect = square) in
