@@ -203,7 +203,7 @@ void pass_typed_ahead(Watch& watch, Player& player, Clock::time_point now) {
 
 // A full ring is waited on until the library makes room, the rest polled.
 void wait_a_little(Watch& watch, const Player& player, bool busy) {
-    if (!player.outgoing.empty()) {
+    if (!player.outgoing.empty() && watch.guest.picture) {
         wait_for_room(watch.guest, idle_poll);
         if (watch.wake_fd >= 0) screen_link::drain();
         return;
