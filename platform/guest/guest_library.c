@@ -301,11 +301,14 @@ static unsigned bios_word(unsigned at) {
     return dos_memory[0x400 + at] | (unsigned)dos_memory[0x401 + at] << 8;
 }
 
-/* A BIOS data area: the keyboard buffer's bounds as the BIOS sets them. */
+/* A BIOS data area: the keyboard buffer's bounds as the BIOS sets them,
+   and a screen of 40 to 132 columns. */
 static int bios_data_at(const uint8_t* base) {
     unsigned start = base[0x480] | (unsigned)base[0x481] << 8;
     unsigned end = base[0x482] | (unsigned)base[0x483] << 8;
-    return start >= 0x1E && start % 2 == 0 && end % 2 == 0 && end >= start + 4 && end <= 0x100;
+    unsigned columns = base[0x44A] | (unsigned)base[0x44B] << 8;
+    return start >= 0x1E && start % 2 == 0 && end % 2 == 0 && end >= start + 4 && end <= 0x100 &&
+           columns >= 40 && columns <= 132;
 }
 
 /* The guest's memory in [from, to): the signature where it belongs, in front
@@ -387,8 +390,9 @@ static int bios_keys(int* room) {
 
 /* Metering the keys. DOSBox's own keyboard buffer is a few dozen bytes and
    the BIOS's fifteen keys: a key event goes once a round of polls (DOSBox
-   polls once an emulated millisecond), a press only while the BIOS's buffer
-   has room for it, and a modifier's release only once the keys typed with
+   polls about once a millisecond), a press only while the BIOS's buffer has
+   room for it and for one still on its way, and a modifier's release only
+   once the keys typed with
    it have been read, so the shift flags show it while the program reads
    them. A program that reads no keys from the BIOS (its own keyboard
    handler) is not waited for longer than KEY_PATIENCE_MS, and then not
