@@ -393,9 +393,9 @@ static int bios_keys(int* room) {
    polls about once a millisecond), a press only while the BIOS's buffer has
    room for it and for one still on its way, and a modifier's release only
    once the keys typed with it have been read, so the shift flags show it
-   while the program reads them. A program that reads no keys from the BIOS (its own keyboard
-   handler) is not waited for longer than KEY_PATIENCE_MS, and then not
-   again until it reads one. */
+   while the program reads them. A program that reads no keys from the BIOS
+   (its own keyboard handler) is not waited for longer than KEY_PATIENCE_MS,
+   and then not again until it reads one. */
 
 #define KEY_PATIENCE_MS 1000
 
