@@ -1,35 +1,173 @@
-// The screen's end of the guest picture's event ring.
+// The guest picture's event ring (guest_picture.h) as its writers and the
+// library use it, and the screen's queue in front of it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/screen_process/guest_ring.h"
 
 namespace {
 
 guest_event key(std::uint16_t value) {
+    return guest_key_event(GUEST_KEY_DOWN, value, 0);
+}
+
+guest_event motion(std::uint16_t x, std::uint16_t y) {
     guest_event event{};
-    event.type = GUEST_KEY_DOWN;
-    event.key = value;
+    event.type = GUEST_MOUSE_MOTION;
+    event.x = x;
+    event.y = y;
     return event;
 }
 
-TEST(GuestRing, AFullRingDropsTheNewEventAndTakesMoreOnceRead) {
-    auto picture = std::make_unique<guest_picture>();
-    // The counts just below their wrap: the ring runs on across it.
-    picture->ring_head = picture->ring_tail = 0xFFFFFFF0u;
-    for (std::uint16_t i = 0; i < GUEST_RING_SIZE; ++i)
-        ASSERT_TRUE(screen_process::push_guest_event(*picture, key(i))) << i;
-    EXPECT_FALSE(screen_process::push_guest_event(*picture, key(999)));
-    EXPECT_EQ(picture->ring_head - picture->ring_tail, GUEST_RING_SIZE);
-    // The oldest is where the tail points, the newest just before the head.
-    EXPECT_EQ(picture->ring[picture->ring_tail % GUEST_RING_SIZE].key, 0);
-    EXPECT_EQ(picture->ring[(picture->ring_head - 1) % GUEST_RING_SIZE].key, GUEST_RING_SIZE - 1);
+// A key event to push.
+struct key_at {
+    explicit key_at(std::uint16_t value) : event(key(value)) {}
+    operator const guest_event*() const { return &event; }
+    guest_event event;
+};
 
-    picture->ring_tail += 1; // the library read one
-    ASSERT_TRUE(screen_process::push_guest_event(*picture, key(1000)));
-    EXPECT_EQ(picture->ring[(picture->ring_head - 1) % GUEST_RING_SIZE].key, 1000);
-    EXPECT_FALSE(screen_process::push_guest_event(*picture, key(1001)));
+// The library's side: the oldest event's key, taken; -1 when empty.
+int take(guest_picture& picture) {
+    const guest_event* next = guest_ring_next(&picture);
+    if (!next) return -1;
+    int value = next->key;
+    guest_ring_drop(&picture);
+    return value;
+}
+
+std::unique_ptr<guest_picture> ring_at(std::uint32_t count) {
+    auto picture = std::make_unique<guest_picture>();
+    picture->ring_head = picture->ring_tail = count;
+    return picture;
+}
+
+// Pushing and taking near the counts' wrap and far from it: the ring takes
+// GUEST_RING_SIZE events, the next push fails and raises the waiting flag,
+// which the first drop after it reports (once) so the writer is woken.
+TEST(GuestRing, FillsThenTellsTheReaderAWriterWaits) {
+    for (std::uint32_t start : {0u, 0xFFFFFFF0u, 0x7FFFFF80u}) {
+        SCOPED_TRACE(start);
+        auto picture = ring_at(start);
+        for (std::uint16_t i = 0; i < GUEST_RING_SIZE; ++i)
+            ASSERT_TRUE(guest_ring_push(picture.get(), key_at(i))) << i;
+        EXPECT_EQ(picture->ring_waiting, 0u);
+        guest_event late = key(999);
+        EXPECT_FALSE(guest_ring_push(picture.get(), &late));
+        EXPECT_EQ(picture->ring_waiting, 1u);
+        EXPECT_EQ(picture->ring_writing, 0u) << "the writers' lock was left held";
+
+        const guest_event* oldest = guest_ring_next(picture.get());
+        ASSERT_NE(oldest, nullptr);
+        EXPECT_EQ(oldest->key, 0);
+        EXPECT_TRUE(guest_ring_drop(picture.get())) << "the waiting writer was not reported";
+        EXPECT_EQ(picture->ring_waiting, 0u);
+        EXPECT_FALSE(guest_ring_drop(picture.get())) << "reported twice";
+
+        EXPECT_TRUE(guest_ring_push(picture.get(), &late));
+        for (int expected = 2; expected < static_cast<int>(GUEST_RING_SIZE); ++expected)
+            ASSERT_EQ(take(*picture), expected);
+        EXPECT_EQ(take(*picture), 999);
+        EXPECT_EQ(take(*picture), -1);
+        EXPECT_EQ(guest_ring_next(picture.get()), nullptr);
+    }
+}
+
+// A writer waiting for room is woken by the drop and the wake, whether it
+// was already asleep or came after the tail moved; with nobody making room
+// its wait ends by its time limit, reported as such.
+TEST(GuestRing, AWaitingWriterIsWokenWhenRoomIsMade) {
+    auto picture = ring_at(0);
+    for (std::uint16_t i = 0; i < GUEST_RING_SIZE; ++i)
+        ASSERT_TRUE(guest_ring_push(picture.get(), key_at(i)));
+    guest_event late = key(999);
+    ASSERT_FALSE(guest_ring_push(picture.get(), &late));
+    std::uint32_t tail = picture->ring_tail;
+    EXPECT_FALSE(guest_ring_wait(picture.get(), tail, 20)) << "no room was made";
+
+    std::atomic<int> woken{-1};
+    std::thread writer([&] { woken = guest_ring_wait(picture.get(), tail, 60000); });
+    if (guest_ring_drop(picture.get())) guest_ring_wake(picture.get());
+    writer.join();
+    EXPECT_EQ(woken, 1);
+    EXPECT_TRUE(guest_ring_push(picture.get(), &late));
+    // Waiting on a tail that has moved on returns at once.
+    EXPECT_TRUE(guest_ring_wait(picture.get(), tail, 60000));
+}
+
+// A writer killed while it held the writers' lock stops no other for ever.
+TEST(GuestRing, ALockLeftByADeadWriterIsTakenOver) {
+    auto picture = ring_at(0);
+    picture->ring_writing = 1;
+    EXPECT_TRUE(guest_ring_push(picture.get(), key_at(7)));
+    EXPECT_EQ(picture->ring_writing, 0u);
+    EXPECT_EQ(take(*picture), 7);
+}
+
+// Two writers at once (the screen and the machine) lose nothing and keep
+// each one's order: 20,000 events each through the 256 places.
+TEST(GuestRing, TwoWritersAtOnceLoseNothing) {
+    auto picture = ring_at(0xFFFFFF00u);
+    constexpr int each = 20000;
+    auto write = [&](std::uint16_t first) {
+        for (int i = 0; i < each; ++i) {
+            guest_event event = key(static_cast<std::uint16_t>(first + i % 10000));
+            event.x = static_cast<std::uint16_t>(i / 10000);
+            while (!guest_ring_push(picture.get(), &event)) std::this_thread::yield();
+        }
+    };
+    std::thread a(write, 0), b(write, 20000);
+    std::vector<int> next_of(2, 0);
+    int taken = 0;
+    while (taken < 2 * each) {
+        const guest_event* event = guest_ring_next(picture.get());
+        if (!event) continue;
+        int writer = event->key >= 20000;
+        int index = event->x * 10000 + event->key - writer * 20000;
+        ASSERT_EQ(index, next_of[writer]) << "writer " << writer;
+        ++next_of[writer];
+        ++taken;
+        guest_ring_drop(picture.get());
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(guest_ring_next(picture.get()), nullptr);
+}
+
+// The screen's queue: what the full ring cannot take waits in order and
+// goes once room is made; motions waiting last are merged into the newest.
+TEST(GuestRing, TheScreensQueueKeepsWhatTheRingCannotTake) {
+    auto picture = ring_at(0);
+    screen_process::GuestQueue queue;
+    for (std::uint16_t i = 0; i < GUEST_RING_SIZE; ++i)
+        screen_process::queue_guest_event(*picture, queue, key(i));
+    EXPECT_TRUE(queue.waiting.empty());
+    screen_process::queue_guest_event(*picture, queue, key(1000));
+    screen_process::queue_guest_event(*picture, queue, motion(1, 1));
+    screen_process::queue_guest_event(*picture, queue, motion(2, 2));
+    screen_process::queue_guest_event(*picture, queue, key(1001));
+    screen_process::queue_guest_event(*picture, queue, motion(3, 3));
+    ASSERT_EQ(queue.waiting.size(), 4u);
+    EXPECT_EQ(queue.waiting[1].x, 2);
+
+    EXPECT_EQ(take(*picture), 0);
+    EXPECT_EQ(take(*picture), 1);
+    EXPECT_FALSE(screen_process::send_waiting(*picture, queue));
+    EXPECT_EQ(queue.waiting.size(), 2u);
+    for (int expected = 2; expected < static_cast<int>(GUEST_RING_SIZE); ++expected)
+        ASSERT_EQ(take(*picture), expected);
+    EXPECT_TRUE(screen_process::send_waiting(*picture, queue));
+    EXPECT_EQ(take(*picture), 1000);
+    const guest_event* moved = guest_ring_next(picture.get());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->type, GUEST_MOUSE_MOTION);
+    EXPECT_EQ(moved->x, 2);
+    guest_ring_drop(picture.get());
+    EXPECT_EQ(take(*picture), 1001);
+    EXPECT_EQ(guest_ring_next(picture.get())->x, 3);
 }
 
 } // namespace

@@ -16,6 +16,8 @@ inline constexpr const char* guest_picture_name = "guest";
 
 // Program to screen.
 inline constexpr char msg_drawn = 'D'; // the picture changed (sent once per unseen change)
+// The guest library made room in its event ring for a writer that found it full.
+inline constexpr char msg_room = 'S';
 // The first process has done its work (session screen: show the last text
 // screen until a key, a click or 2 s, then close and exit; graphics-only
 // window: write the place into the shared memory and exit at once).

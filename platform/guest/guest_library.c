@@ -21,12 +21,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/display/guest_picture.h"
 
-/* screen::msg_drawn of platform/display/screen_protocol.h (C++ only). */
+/* screen::msg_drawn and msg_room of platform/display/screen_protocol.h (C++ only). */
 #define SCREEN_MSG_DRAWN 'D'
+#define SCREEN_MSG_ROOM 'S'
 
 /* The real SDL function of that name, looked up once. */
 #define REAL(name)                                                                                 \
@@ -46,8 +48,9 @@ static SDL_Color palette[256];
 static int calling_sdl; /* SDL calls its own public functions: those pass straight through */
 
 static int quit_handed;
-static Uint16 mouse_x, mouse_y;
-static Uint8 mouse_buttons; /* SDL_BUTTON() bits held */
+static Uint16 mouse_x, mouse_y;     /* where DOSBox was told the mouse is */
+static Uint16 pointer_x, pointer_y; /* that place in the picture's pixels */
+static Uint8 mouse_buttons;         /* SDL_BUTTON() bits held */
 
 __attribute__((constructor)) static void guest_start(void) {
     const char* path = getenv(GUEST_ENV_PICTURE);
@@ -111,13 +114,16 @@ static void drop_screen_messages(void) {
     }
 }
 
-static void wake_screen(void) {
-    if (__atomic_exchange_n(&picture->unseen, 1, __ATOMIC_ACQ_REL) != 0) return;
+static void tell_screen(char message) {
     if (screen_gone || (screen_fd < 0 && !connect_screen())) return;
     drop_screen_messages();
     if (screen_fd < 0) return;
-    char drawn = SCREEN_MSG_DRAWN;
-    send(screen_fd, &drawn, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    send(screen_fd, &message, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+static void wake_screen(void) {
+    if (__atomic_exchange_n(&picture->unseen, 1, __ATOMIC_ACQ_REL) != 0) return;
+    tell_screen(SCREEN_MSG_DRAWN);
 }
 
 /* Publishing */
@@ -301,6 +307,234 @@ int SDL_SetColors(SDL_Surface* surface, SDL_Color* colors, int first, int count)
     return palette_changed(surface, colors, first, count, result);
 }
 
+/* DOSBox's memory: the BIOS's data area tells the mode and the keyboard
+   buffer. Our before program leaves GUEST_MEMORY_SIGNATURE at
+   GUEST_MEMORY_SIGNATURE_AT of the guest's memory, which DOSBox keeps in
+   one private mapping of its own; it is looked for once, after the marker,
+   among the writable private mappings of no file. Not found, the keys go
+   unmetered and the mouse's mode is guessed from the surface. */
+
+static const uint8_t* dos_memory;
+static int memory_looked_for;
+static char maps_text[8192];
+
+static unsigned bios_byte(unsigned at) {
+    return dos_memory[0x400 + at];
+}
+
+static unsigned bios_word(unsigned at) {
+    return dos_memory[0x400 + at] | (unsigned)dos_memory[0x401 + at] << 8;
+}
+
+/* A BIOS data area: the keyboard buffer's bounds as the BIOS sets them,
+   and a screen of 40 to 132 columns. */
+static int bios_data_at(const uint8_t* base) {
+    unsigned start = base[0x480] | (unsigned)base[0x481] << 8;
+    unsigned end = base[0x482] | (unsigned)base[0x483] << 8;
+    unsigned columns = base[0x44A] | (unsigned)base[0x44B] << 8;
+    return start >= 0x1E && start % 2 == 0 && end % 2 == 0 && end >= start + 4 && end <= 0x100 &&
+           columns >= 40 && columns <= 132;
+}
+
+/* The guest's memory in [from, to): the signature where it belongs, in front
+   of at least the first megabyte. */
+static const uint8_t* memory_in(const uint8_t* from, const uint8_t* to) {
+    const size_t length = sizeof GUEST_MEMORY_SIGNATURE - 1;
+    const uint8_t* at = from + GUEST_MEMORY_SIGNATURE_AT;
+    while (at + length <= to) {
+        const uint8_t* hit = memmem(at, (size_t)(to - at), GUEST_MEMORY_SIGNATURE, length);
+        if (!hit) return NULL;
+        const uint8_t* base = hit - GUEST_MEMORY_SIGNATURE_AT;
+        if ((size_t)(to - base) >= 0x100000 && bios_data_at(base)) return base;
+        at = hit + 1;
+    }
+    return NULL;
+}
+
+/* One line of /proc/self/maps: "start-end perms offset device inode name". */
+static int memory_in_mapping(const char* line) {
+    unsigned long start, end, offset, inode;
+    char perms[8], device[16];
+    int name_at = 0;
+    if (sscanf(line, "%lx-%lx %7s %lx %15s %lu %n", &start, &end, perms, &offset, device, &inode,
+               &name_at) < 6 ||
+        name_at == 0)
+        return 0;
+    const char* name = line + name_at;
+    if (strncmp(perms, "rw", 2) != 0 || perms[3] != 'p' || inode != 0 ||
+        (*name && strcmp(name, "[heap]") != 0))
+        return 0;
+    dos_memory = memory_in((const uint8_t*)start, (const uint8_t*)end);
+    return dos_memory != NULL;
+}
+
+static void find_memory(void) {
+    int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    size_t kept = 0;
+    ssize_t got;
+    while (!dos_memory && (got = read(fd, maps_text + kept, sizeof maps_text - 1 - kept)) > 0) {
+        kept += (size_t)got;
+        char* line = maps_text;
+        char* end;
+        while (!dos_memory && (end = memchr(line, '\n', (size_t)(maps_text + kept - line)))) {
+            *end = 0;
+            memory_in_mapping(line);
+            line = end + 1;
+        }
+        kept = (size_t)(maps_text + kept - line);
+        memmove(maps_text, line, kept);
+        if (kept == sizeof maps_text - 1) kept = 0; /* no line is that long */
+    }
+    close(fd);
+}
+
+/* The guest's memory once the before program has run; NULL unknown. */
+static const uint8_t* memory(void) {
+    if (!memory_looked_for && marker_seen) {
+        memory_looked_for = 1;
+        find_memory();
+    }
+    return dos_memory;
+}
+
+/* Keys waiting in the BIOS's buffer, room the number it can still take;
+   -1 when unknown. */
+static int bios_keys(int* room) {
+    if (!memory()) return -1;
+    unsigned head = bios_word(0x1A), tail = bios_word(0x1C);
+    unsigned start = bios_word(0x80), end = bios_word(0x82);
+    if (start < 0x1E || end > 0x100 || end < start + 4 || head < start || head >= end ||
+        tail < start || tail >= end)
+        return -1;
+    unsigned size = end - start;
+    int keys = (int)(((tail + size - head) % size) / 2);
+    *room = (int)(size / 2) - 1 - keys;
+    return keys;
+}
+
+/* Metering the keys. DOSBox's own keyboard buffer is a few dozen bytes and
+   the BIOS's fifteen keys: a key event goes once a round of polls (DOSBox
+   polls about once a millisecond), a press only while the BIOS's buffer has
+   room for it and for one still on its way, and a modifier's release only
+   once the keys typed with it have been read, so the shift flags show it
+   while the program reads them. A program that reads no keys from the BIOS
+   (its own keyboard handler) is not waited for longer than KEY_PATIENCE_MS,
+   and then not again until it reads one. */
+
+#define KEY_PATIENCE_MS 1000
+
+static int round_keys;       /* key events handed since the last empty poll */
+static int holding;          /* the next event waits on the BIOS ... */
+static long holding_since;   /* ... since then (ms) */
+static int patience_out;     /* ... for too long: it goes */
+static int bios_unread;      /* the BIOS's buffer is not read: no waiting on it */
+static unsigned unread_head; /* the buffer's head when that was found */
+static int modifiers_down;   /* modifier keys pressed and not let go of */
+static int typed_with;       /* a key was pressed while a modifier was down */
+
+static int is_modifier(uint16_t key) {
+    return key >= SDLK_RSHIFT && key <= SDLK_LALT;
+}
+
+static long now_ms(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+static int bios_holds(const struct guest_event* event) {
+    int room = 0;
+    int keys = bios_keys(&room);
+    if (keys < 0 || patience_out) return 0;
+    if (bios_unread && bios_word(0x1A) != unread_head) bios_unread = 0;
+    if (bios_unread) return 0;
+    if (event->type == GUEST_KEY_DOWN && !is_modifier(event->key)) return room < 2;
+    if (event->type == GUEST_KEY_UP && is_modifier(event->key)) return typed_with && keys > 0;
+    return 0;
+}
+
+static int is_key(const struct guest_event* event) {
+    return event->type == GUEST_KEY_DOWN || event->type == GUEST_KEY_UP;
+}
+
+static int held(const struct guest_event* event) {
+    return is_key(event) && (round_keys > 0 || bios_holds(event));
+}
+
+static void count_key(const struct guest_event* event) {
+    round_keys++;
+    holding = patience_out = 0;
+    int modifier = is_modifier(event->key);
+    if (event->type == GUEST_KEY_DOWN && modifier) modifiers_down++;
+    if (event->type == GUEST_KEY_DOWN && !modifier && modifiers_down > 0) typed_with = 1;
+    if (event->type == GUEST_KEY_UP && modifier && modifiers_down > 0 && --modifiers_down == 0)
+        typed_with = 0;
+}
+
+/* No event now: the round ends. */
+static void end_round(void) {
+    round_keys = 0;
+    const struct guest_event* next = guest_ring_next(picture);
+    if (!next || !is_key(next) || !bios_holds(next)) {
+        holding = 0;
+        return;
+    }
+    long now = now_ms();
+    if (!holding) {
+        holding = 1;
+        holding_since = now;
+    } else if (now - holding_since >= KEY_PATIENCE_MS) {
+        patience_out = 1;
+        bios_unread = 1;
+        unread_head = bios_word(0x1A);
+    }
+}
+
+/* The mouse. DOSBox puts an absolute motion at x / (w - 1) of a range: in
+   the text modes that of its own 9-dot cells (720 or 360 wide, 200 high),
+   else the mouse driver's (640 wide in mode 13h too, and as high as the
+   mode). So graphics come out right as they are, and text needs the event
+   placed where DOSBox finds the middle of the cell under the pointer in
+   DOS's virtual screen: 8 per row, 8 per column at 80 columns, 16 at 40. */
+
+struct text_mode {
+    unsigned columns, rows;
+    unsigned dosbox_width; /* of DOSBox's range */
+};
+
+static int text_mode_now(struct text_mode* text) {
+    if (!memory()) {
+        /* Guessed: 640x400 is 80x25 text (40 columns are drawn as wide). */
+        if (screen->w != 640 || screen->h != 400) return 0;
+        text->columns = 80;
+        text->rows = 25;
+        text->dosbox_width = 720;
+        return 1;
+    }
+    unsigned mode = bios_byte(0x49);
+    if (mode > 3 && mode != 7) return 0;
+    text->columns = bios_word(0x4A) == 40 ? 40 : 80;
+    text->rows = bios_byte(0x84) + 1;
+    if (text->rows < 2 || text->rows > 60) text->rows = 25;
+    text->dosbox_width = mode < 2 ? 360 : 720;
+    return 1;
+}
+
+static void dosbox_point(uint16_t x, uint16_t y, Uint16* to_x, Uint16* to_y) {
+    *to_x = x;
+    *to_y = y;
+    struct text_mode text;
+    if (!screen || screen->w < 2 || screen->h < 2 || !text_mode_now(&text)) return;
+    unsigned w = (unsigned)screen->w, h = (unsigned)screen->h;
+    unsigned column = x < w ? x * text.columns / w : text.columns - 1;
+    unsigned row = y < h ? y * text.rows / h : text.rows - 1;
+    unsigned cell = 640 / text.columns;
+    double at_x = column * cell + cell / 2.0, at_y = row * 8 + 4.0;
+    *to_x = (Uint16)(at_x * (w - 1) / text.dosbox_width + 0.5);
+    *to_y = (Uint16)(at_y * (h - 1) / 200 + 0.5);
+}
+
 /* The events */
 
 static void key_event(SDL_Event* event, const struct guest_event* from, int down) {
@@ -311,14 +545,18 @@ static void key_event(SDL_Event* event, const struct guest_event* from, int down
 }
 
 static void motion_event(SDL_Event* event, const struct guest_event* from) {
+    Uint16 x, y;
+    dosbox_point(from->x, from->y, &x, &y);
     event->type = SDL_MOUSEMOTION;
     event->motion.state = mouse_buttons;
-    event->motion.x = from->x;
-    event->motion.y = from->y;
-    event->motion.xrel = (Sint16)(from->x - mouse_x);
-    event->motion.yrel = (Sint16)(from->y - mouse_y);
-    mouse_x = from->x;
-    mouse_y = from->y;
+    event->motion.x = x;
+    event->motion.y = y;
+    event->motion.xrel = (Sint16)(x - mouse_x);
+    event->motion.yrel = (Sint16)(y - mouse_y);
+    mouse_x = x;
+    mouse_y = y;
+    pointer_x = from->x;
+    pointer_y = from->y;
 }
 
 static void button_event(SDL_Event* event, const struct guest_event* from, int down) {
@@ -327,21 +565,34 @@ static void button_event(SDL_Event* event, const struct guest_event* from, int d
     event->type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event->button.button = from->button;
     event->button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event->button.x = from->x;
-    event->button.y = from->y;
-    mouse_x = from->x;
-    mouse_y = from->y;
+    event->button.x = mouse_x;
+    event->button.y = mouse_y;
 }
 
-/* The next event of the ring as SDL 1.2's; 0 when the ring is empty. Events
-   of an unknown type are passed over. */
+/* Room was made: the writer waiting for it goes on. */
+static void drop_event(void) {
+    if (!guest_ring_drop(picture)) return;
+    guest_ring_wake(picture);
+    tell_screen(SCREEN_MSG_ROOM);
+}
+
+/* The next event of the ring as SDL 1.2's; 0 when the ring is empty or its
+   next event is held back. Events of an unknown type are passed over. A
+   click away from the last motion is preceded by a motion to it: DOSBox
+   takes the place from motions only. */
 static int ring_event(SDL_Event* event) {
     for (;;) {
-        uint32_t tail = __atomic_load_n(&picture->ring_tail, __ATOMIC_RELAXED);
-        if (tail == __atomic_load_n(&picture->ring_head, __ATOMIC_ACQUIRE)) return 0;
-        struct guest_event from = picture->ring[tail % GUEST_RING_SIZE];
-        __atomic_store_n(&picture->ring_tail, tail + 1, __ATOMIC_RELEASE);
+        const struct guest_event* next = guest_ring_next(picture);
+        if (!next || held(next)) return 0;
+        struct guest_event from = *next;
         memset(event, 0, sizeof *event);
+        int button = from.type == GUEST_MOUSE_DOWN || from.type == GUEST_MOUSE_UP;
+        if (button && (from.x != pointer_x || from.y != pointer_y)) {
+            motion_event(event, &from);
+            return 1;
+        }
+        drop_event();
+        if (is_key(&from)) count_key(&from);
         switch (from.type) {
         case GUEST_KEY_DOWN: key_event(event, &from, 1); return 1;
         case GUEST_KEY_UP: key_event(event, &from, 0); return 1;
@@ -353,8 +604,8 @@ static int ring_event(SDL_Event* event) {
 }
 
 static int ring_waits(void) {
-    return __atomic_load_n(&picture->ring_tail, __ATOMIC_RELAXED) !=
-           __atomic_load_n(&picture->ring_head, __ATOMIC_ACQUIRE);
+    const struct guest_event* next = guest_ring_next(picture);
+    return next && !held(next);
 }
 
 static int quit_waits(void) {
@@ -373,5 +624,7 @@ int SDL_PollEvent(SDL_Event* event) {
         event->type = SDL_QUIT;
         return 1;
     }
-    return real_SDL_PollEvent(event);
+    int real = real_SDL_PollEvent(event);
+    if (!real) end_round();
+    return real;
 }

@@ -79,13 +79,16 @@ std::uint32_t guest_frames(const Guest& guest) {
 }
 
 bool send_event(Guest& guest, const guest_event& event) {
-    if (!guest.picture) return false;
-    guest_picture& picture = *guest.picture;
-    std::uint32_t head = picture.ring_head;
-    if (head - load(picture.ring_tail) >= GUEST_RING_SIZE) return false;
-    picture.ring[head % GUEST_RING_SIZE] = event;
-    __atomic_store_n(&picture.ring_head, head + 1, __ATOMIC_RELEASE);
-    return true;
+    return guest.picture && guest_ring_push(guest.picture, &event);
+}
+
+void wait_for_room(Guest& guest, std::chrono::milliseconds limit) {
+    if (!guest.picture) return;
+    std::uint32_t tail = load(guest.picture->ring_tail);
+    // The flag up first: a ring emptied meanwhile is not waited on.
+    __atomic_store_n(&guest.picture->ring_waiting, 1u, __ATOMIC_SEQ_CST);
+    if (guest.picture->ring_head - load(guest.picture->ring_tail) < GUEST_RING_SIZE) return;
+    guest_ring_wait(guest.picture, tail, static_cast<long>(limit.count()));
 }
 
 void ask_quit(Guest& guest) {

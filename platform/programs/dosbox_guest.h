@@ -3,6 +3,7 @@
 // reads back for a snap.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,8 @@ bool guest_answered(const Guest& guest);
 std::uint32_t guest_frames(const Guest& guest);
 // Into the ring; false when it is full.
 bool send_event(Guest& guest, const guest_event& event);
+// Waits until the library has made room in a full ring, at most limit.
+void wait_for_room(Guest& guest, std::chrono::milliseconds limit);
 // DOSBox is handed a quit.
 void ask_quit(Guest& guest);
 // A whole frame of the picture (a byte a pixel with its palette at 8 bits,

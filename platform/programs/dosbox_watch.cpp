@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -40,8 +41,9 @@ struct Timed {
 // The script's state during the run.
 struct Player {
     bool on_view = false;
-    Clock::time_point last_done; // the item before, or the moment the picture came
-    std::vector<Timed> pending;  // releases still to send
+    Clock::time_point last_done;      // the item before, or the moment the picture came
+    std::vector<Timed> pending;       // releases still to send
+    std::deque<guest_event> outgoing; // due, in order, waiting for room in the ring
     bool ended = false;
     Clock::time_point ended_at;
     bool held = false;        // an eject or insert waits for the run's end
@@ -51,17 +53,35 @@ struct Player {
     Clock::time_point snap_since;
 };
 
-// A key's press now and its release later (at once inside a typed-ahead group).
-void type_key(Watch& watch, Player& player, keymap::Key key, Clock::time_point release) {
+// A key's press now and its release later, or right after it (keys in a
+// row: each let go of before the next, so the same key twice is two keys).
+// Its modifier is pressed before it and let go of after it.
+void type_key(Player& player, keymap::Key key, std::optional<Clock::time_point> release) {
     std::optional<guest_keys::Press> press = guest_keys::press_for(key);
     if (!press) return;
     std::uint16_t bits = guest_keys::modifier_bit(press->modifier);
     if (press->modifier)
-        send_event(watch.guest, guest_key_event(GUEST_KEY_DOWN, press->modifier, bits));
-    send_event(watch.guest, guest_key_event(GUEST_KEY_DOWN, press->key, bits));
-    player.pending.push_back({release, guest_key_event(GUEST_KEY_UP, press->key, bits)});
-    if (press->modifier)
-        player.pending.push_back({release, guest_key_event(GUEST_KEY_UP, press->modifier, 0)});
+        player.outgoing.push_back(guest_key_event(GUEST_KEY_DOWN, press->modifier, bits));
+    player.outgoing.push_back(guest_key_event(GUEST_KEY_DOWN, press->key, bits));
+    std::vector<guest_event> ups{guest_key_event(GUEST_KEY_UP, press->key, bits)};
+    if (press->modifier) ups.push_back(guest_key_event(GUEST_KEY_UP, press->modifier, 0));
+    for (const guest_event& up : ups) {
+        if (release)
+            player.pending.push_back({*release, up});
+        else
+            player.outgoing.push_back(up);
+    }
+}
+
+// What is due goes into the ring as far as it has room.
+void flush(Watch& watch, Player& player) {
+    while (!player.outgoing.empty() && send_event(watch.guest, player.outgoing.front()))
+        player.outgoing.pop_front();
+}
+
+// The keys before are all in the ring.
+bool keys_gone(const Player& player) {
+    return player.pending.empty() && player.outgoing.empty();
 }
 
 // A BIOS pair as the key of the table that gives it.
@@ -72,9 +92,10 @@ keymap::Key key_of(machine::BiosKey pair) {
 void send_due_releases(Watch& watch, Player& player, Clock::time_point now) {
     std::erase_if(player.pending, [&](const Timed& timed) {
         if (timed.at > now) return false;
-        send_event(watch.guest, timed.event);
+        player.outgoing.push_back(timed.event);
         return true;
     });
+    flush(watch, player);
 }
 
 // True when the snap was written; false while it waits for its frame.
@@ -102,22 +123,25 @@ bool play_item(Watch& watch, Player& player, const keyscript::Item& item, Clock:
     if (now < player.last_done + wait) return false;
     switch (item.kind) {
     case keyscript::Kind::key:
-        if (!player.pending.empty()) return false;
-        type_key(watch, player, item.keys.front(), now + release_after);
+        if (!keys_gone(player)) return false;
+        type_key(player, item.keys.front(), now + release_after);
+        flush(watch, player);
         return true;
     case keyscript::Kind::typeahead:
-        if (!player.pending.empty()) return false;
-        for (const keymap::Key& key : item.keys) type_key(watch, player, key, now);
-        send_due_releases(watch, player, now);
+        if (!keys_gone(player)) return false;
+        for (const keymap::Key& key : item.keys) type_key(player, key, std::nullopt);
+        flush(watch, player);
         return true;
     case keyscript::Kind::snap:
         if (now < player.last_done + std::max(wait, snap_settle)) return false;
         return take_snap(watch, player, item, now);
     case keyscript::Kind::capslock:
+        if (!keys_gone(player)) return false;
         keyboard::set_caps_lock(!keyboard::caps_lock());
-        send_event(watch.guest, guest_key_event(GUEST_KEY_DOWN, guest_keys::caps_lock, 0));
+        player.outgoing.push_back(guest_key_event(GUEST_KEY_DOWN, guest_keys::caps_lock, 0));
         player.pending.push_back(
             {now + release_after, guest_key_event(GUEST_KEY_UP, guest_keys::caps_lock, 0)});
+        flush(watch, player);
         return true;
     case keyscript::Kind::eject:
     case keyscript::Kind::insert: player.held = true; return false;
@@ -150,7 +174,7 @@ void play(Watch& watch, Player& player, Clock::time_point now) {
 void pass_terminal_keys(Watch& watch, Player& player, Clock::time_point now) {
     if (guest_frames(watch.guest) == 0) return;
     while (std::optional<machine::BiosKey> pair = terminal::read_key(false))
-        type_key(watch, player, key_of(*pair), now + release_after);
+        type_key(player, key_of(*pair), std::nullopt);
     send_due_releases(watch, player, now);
 }
 
@@ -173,11 +197,17 @@ void pass_typed_ahead(Watch& watch, Player& player, Clock::time_point now) {
     if (player.typed_ahead || guest_frames(watch.guest) == 0) return;
     player.typed_ahead = true;
     while (std::optional<machine::BiosKey> pair = keyboard::take())
-        type_key(watch, player, key_of(*pair), now);
+        type_key(player, key_of(*pair), std::nullopt);
     send_due_releases(watch, player, now);
 }
 
-void wait_a_little(const Watch& watch, bool busy) {
+// A full ring is waited on until the library makes room, the rest polled.
+void wait_a_little(Watch& watch, const Player& player, bool busy) {
+    if (!player.outgoing.empty() && watch.guest.picture) {
+        wait_for_room(watch.guest, idle_poll);
+        if (watch.wake_fd >= 0) screen_link::drain();
+        return;
+    }
     std::vector<pollfd> set;
     if (watch.child.pidfd >= 0) set.push_back({watch.child.pidfd, POLLIN, 0});
     if (watch.wake_fd >= 0) set.push_back({watch.wake_fd, POLLIN, 0});
@@ -220,8 +250,10 @@ Ending watch_run(Watch& watch, int& status) {
             }
         }
         bool busy = quit_asked || watch.keys != KeySource::window ||
-                    (watch.guest.picture && watch.us_layout && !player.typed_ahead);
-        wait_a_little(watch, busy);
+                    (watch.guest.picture && watch.us_layout && !player.typed_ahead) ||
+                    !keys_gone(player);
+        if (!quit_asked) send_due_releases(watch, player, now);
+        wait_a_little(watch, player, busy);
     }
 }
 

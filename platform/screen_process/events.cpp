@@ -100,6 +100,7 @@ void on_message(State& screen, Message message) {
     // A drawing needs nothing more here: the loop compares the generation
     // and the guest picture's count.
     if (message == Message::drawn) screen.guest.retry = true;
+    if (message == Message::room) send_waiting_events(screen);
     if (message == Message::end) end_of_session(screen);
 }
 

@@ -18,7 +18,8 @@ Locks locks_now() {
 }
 
 void send(State& screen, const std::optional<guest_event>& event) {
-    if (event && screen.guest.picture) push_guest_event(*screen.guest.picture, *event);
+    if (event && screen.guest.picture)
+        queue_guest_event(*screen.guest.picture, screen.guest.queue, *event);
 }
 
 bool is_ours(const SDL_KeyboardEvent& key) {
@@ -106,6 +107,11 @@ bool guest_takes(State& screen, const SDL_Event& event) {
 
 void release_guest_keys(State& screen) {
     for (const guest_event& event : screen.guest.held.release_all(locks_now())) send(screen, event);
+}
+
+void send_waiting_events(State& screen) {
+    if (screen.guest.picture && !screen.guest.queue.waiting.empty())
+        send_waiting(*screen.guest.picture, screen.guest.queue);
 }
 
 void ask_guest_to_quit(State& screen) {

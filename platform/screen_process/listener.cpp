@@ -56,12 +56,14 @@ bool read_client(int fd, std::uint32_t event_type) {
     char bytes[64];
     ssize_t got = ::read(fd, bytes, sizeof bytes);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return false;
-    bool drawn = false, end = false;
+    bool drawn = false, end = false, room = false;
     for (ssize_t i = 0; i < got; ++i) {
         drawn |= bytes[i] == screen::msg_drawn;
         end |= bytes[i] == screen::msg_end;
+        room |= bytes[i] == screen::msg_room;
     }
     if (drawn) post(event_type, Message::drawn);
+    if (room) post(event_type, Message::room);
     if (end) post(event_type, Message::end);
     return true;
 }

@@ -11,13 +11,14 @@
 #include "platform/display/text_font.h"
 #include "platform/screen_process/arguments.h"
 #include "platform/screen_process/geometry.h"
+#include "platform/screen_process/guest_ring.h"
 #include "platform/screen_process/guest_scancodes.h"
 #include "platform/screen_process/key_translation.h"
 
 namespace screen_process {
 
 // User events the listener thread posts to the main thread.
-enum class Message { drawn = 1, end = 2 };
+enum class Message { drawn = 1, end = 2, room = 3 };
 
 // A DOS program's picture (guest_picture.h), mapped while its run lasts.
 struct GuestView {
@@ -29,7 +30,8 @@ struct GuestView {
     bool shown = false;               // a frame of this run is in the texture
     std::uint32_t shown_sequence = 0; // its sequence count and published number
     std::uint32_t shown_published = 0;
-    HeldKeys held; // keys pressed into the ring and not let go
+    HeldKeys held;    // keys pressed into the ring and not let go
+    GuestQueue queue; // events the full ring has no room for yet
     // The place of the key event that follows, from the X event before it
     // (SDL2 names a letter key by the letter the layout types); -1 none.
     int next_key_place = -1;

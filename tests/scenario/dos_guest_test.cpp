@@ -34,7 +34,8 @@ class DosGuest : public ::testing::Test {
     void SetUp() override {
         if (!dosbox_installed()) GTEST_SKIP() << "dosbox is not installed (tools/deps installs it)";
         m.set("programs", "dos_emulator = dosbox");
-        for (const char* name : {"TEXTKEYS", "MODE13", "VESA8", "EXITCODE", "FOREVER"})
+        for (const char* name :
+             {"TEXTKEYS", "MODE13", "VESA8", "EXITCODE", "FOREVER", "KEYECHO", "KEYFLAGS"})
             fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / (std::string(name) + ".COM"),
                           m.drive('C') / (std::string(name) + ".COM"));
     }
@@ -57,6 +58,45 @@ TEST_F(DosGuest, TheScriptsKeysReachTheProgram) {
                      "K 1B 01\nAFTER\n");
     EXPECT_NE(m.trace().find("dosbox C:\\TEXTKEYS.COM"), std::string::npos) << m.trace();
     EXPECT_EQ(m.trace().find("(own window)"), std::string::npos) << m.trace();
+}
+
+// Keys played in a row go one by one, each let go of before the next: the
+// same key twice is two keys, in a typed-ahead group and as script keys
+// alike (KEYECHO prints the character of each key it reads).
+TEST_F(DosGuest, KeysInARowAreEachTheirOwnKey) {
+    m.keys("[ a a b b ] a a b b [ a a ] Esc");
+    scenario::Result r = run_batch("keyecho\r\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "aabbaabbaa\n");
+}
+
+// A long group reaches a program that reads its keys as they come, every
+// one in its order, though DOSBox's own keyboard buffer holds few: capitals
+// and punctuation among them, so Shift goes with them.
+TEST_F(DosGuest, AGroupOfThreeHundredKeysArrivesWhole) {
+    std::string typed;
+    const std::string pattern = "abcXYZ0189,./;Qw";
+    while (typed.size() < 300) typed += pattern[typed.size() % pattern.size()];
+    m.keys("[ \"" + typed + "\" ] Esc");
+    scenario::Result r = run_batch("keyecho\r\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The 80 columns wrap the line: rows of 80 characters.
+    std::string echoed;
+    for (char c : r.out)
+        if (c != '\n') echoed += c;
+    EXPECT_EQ(echoed, typed) << r.out;
+}
+
+// The BIOS's shift flags show a key's Shift or Ctrl while the program reads
+// it, the very first key of a run too, typed before the program started
+// reading (KEYFLAGS prints ASCII, scan code and flags of each: left Shift
+// is 02h, Ctrl 04h).
+TEST_F(DosGuest, AFirstKeysShiftOrCtrlShowsInTheFlags) {
+    // The wait holds the second run's keys until its own picture is on view.
+    m.keys("Shift+Tab a Esc wait 500 Ctrl+Right Esc");
+    scenario::Result r = run_batch("keyflags\r\nkeyflags\r\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "K 00 0F 02\nK 61 1E 00\nK 1B 01 00\nK 00 74 04\nK 1B 01 00\n");
 }
 
 // While the program waits for a key, a snap is DOSBox's text screen: 640x400

@@ -10,10 +10,12 @@
 #include <poll.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/scenario.h"
@@ -93,7 +95,8 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
             manager = std::make_unique<desktop::WindowManager>(*display);
             ASSERT_TRUE(manager->managing()) << "openbox did not take over the display";
         }
-        fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / "TEXTKEYS.COM", c / "TEXTKEYS.COM");
+        for (const char* name : {"TEXTKEYS.COM", "MOUSEAT.COM"})
+            fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / name, c / name);
     }
     void TearDown() override { desktop::stop(pid); }
 
@@ -311,9 +314,122 @@ TEST_P(DosWindow, KeysTypedWhileItStartsReachIt) {
     ASSERT_NE(window, 0u);
     expect_shown("prompt.png");
     type_text("textkeys");
-    desktop::type_keys(*display, window, "Return a b c Escape");
+    // The same key twice is two keys, whichever way it went.
+    desktop::type_keys(*display, window, "Return a a b b c Escape");
     std::string text = text_after_textkeys();
-    EXPECT_NE(text.find("K 61 1E\nK 62 30\nK 63 2E\nK 1B 01"), std::string::npos) << text;
+    EXPECT_NE(text.find("K 61 1E\nK 61 1E\nK 62 30\nK 62 30\nK 63 2E\nK 1B 01"), std::string::npos)
+        << text;
+}
+
+// Where the screen shows a picture at its own shape (aspect = square) in
+// the 640x350 window of scale 1: the largest box of that shape, centred.
+struct Box {
+    int x, y, width, height;
+};
+
+Box box_for(int width, int height) {
+    if (640L * height > 350L * width) {
+        int inside = static_cast<int>(350L * width / height);
+        return {(640 - inside) / 2, 0, inside, 350};
+    }
+    int inside = static_cast<int>(640L * height / width);
+    return {0, (350 - inside) / 2, 640, inside};
+}
+
+// A mode of MOUSEAT and the places clicked in it: cells (column, row) in
+// text, else pixels.
+struct MouseMode {
+    std::string letter;
+    int columns;   // text: 80 or 40; 0 graphics
+    int x_doubled; // 2 where the driver doubles x (mode 13h)
+    std::vector<std::pair<int, int>> places;
+};
+
+std::string lines_in(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Places = std::vector<std::pair<int, int>>;
+
+// MOUSEAT's lines "x y".
+Places places_in(const std::string& text) {
+    Places places;
+    std::istringstream in(text);
+    for (int x, y; in >> x >> y;) places.emplace_back(x, y);
+    return places;
+}
+
+// A click gives the program (INT 33h) the place under the pointer: in text
+// a place in the cell under it in DOS's virtual 640x200 (8 per row, 8 per
+// column at 80 columns, 16 at 40), in mode 13h the pixel with x doubled,
+// at 640x480 the pixel. The places include the right ninth of the text
+// screen, which DOSBox's own mapping of text to 720 across cannot reach,
+// and each corner.
+TEST_P(DosWindow, AClickIsWhereThePointerIsInEveryMode) {
+    const std::vector<MouseMode> modes = {
+        {"t", 80, 1, {{0, 0}, {79, 24}, {40, 12}, {75, 3}}},
+        {"f", 40, 1, {{0, 0}, {39, 24}, {20, 12}, {36, 5}}},
+        {"m", 0, 2, {{0, 0}, {319, 199}, {160, 100}, {300, 13}}},
+        {"v", 0, 1, {{0, 0}, {639, 479}, {320, 240}, {601, 77}}},
+    };
+    // Headless, the pictures to wait for: each mode's screen of colour 1,
+    // and ours after it.
+    std::string script = "snap prompt.png ";
+    for (const MouseMode& mode : modes)
+        script += "\"mouseat " + mode.letter + "\" Enter wait 1000 snap " + mode.letter +
+                  ".png Esc insert C snap " + mode.letter + "_after.png ";
+    snap_headless(script + "\"exit\" Enter");
+    start();
+    ASSERT_NE(window, 0u);
+    expect_shown("prompt.png");
+    const fs::path clicks = c / "MOUSE.TXT";
+    for (const MouseMode& mode : modes) {
+        SCOPED_TRACE("mouseat " + mode.letter);
+        type_text("mouseat " + mode.letter);
+        desktop::type_keys(*display, window, "Return");
+        expect_guest_shown(mode.letter + ".png");
+        scenario::Snap picture = machine.snap(mode.letter + ".png");
+        const int width = picture.width, height = picture.height;
+        Box box = box_for(width, height);
+        Places expected;
+        int count = 0;
+        for (auto [across, down] : mode.places) {
+            // The pixel aimed at: a cell's middle in text, else the pixel.
+            int px = across, py = down;
+            if (mode.columns) {
+                px = across * width / mode.columns + width / mode.columns / 2;
+                py = down * height / 25 + height / 50;
+            }
+            // Its middle in the window, and the pixel the window shows there
+            // (nearest scaling: the one whose stretched cell holds it).
+            int wx = box.x + (2 * px + 1) * box.width / (2 * width);
+            int wy = box.y + (2 * py + 1) * box.height / (2 * height);
+            int ux = (wx - box.x) * width / box.width, uy = (wy - box.y) * height / box.height;
+            if (mode.columns)
+                expected.emplace_back(ux * mode.columns / width, uy * 25 / height);
+            else
+                expected.emplace_back(ux * mode.x_doubled, uy);
+            desktop::xdotool(*display, "mousemove --window " + std::to_string(window) + " " +
+                                           std::to_string(wx) + " " + std::to_string(wy) +
+                                           " click 1");
+            ++count;
+            auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (std::ranges::count(lines_in(clicks), '\n') < count &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(50ms);
+        }
+        Places got = places_in(lines_in(clicks));
+        // In text, the cells of those places.
+        if (mode.columns)
+            for (auto& [x, y] : got) x /= 640 / mode.columns, y /= 8;
+        EXPECT_EQ(got, expected) << lines_in(clicks);
+        desktop::type_keys(*display, window, "Escape");
+        expect_shown(mode.letter + "_after.png");
+    }
+    type_text("exit");
+    desktop::type_keys(*display, window, "Return");
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
 }
 
 // Closed while the program waits for a key: DOSBox is asked to quit, the

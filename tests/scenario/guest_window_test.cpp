@@ -243,6 +243,33 @@ TEST_F(GuestWindowTest, TheMouseMovesAndClicksInThePicturesPixels) {
                                           {GUEST_MOUSE_UP, 3, 0, 0, 160, 100}}));
 }
 
+// A full ring: the window's keys wait in the screen, which goes on showing
+// the library's frames meanwhile, and follow in their order once the
+// library has made room and said so.
+TEST_F(GuestWindowTest, KeysWaitForRoomInAFullRingAndTheWindowGoesOn) {
+    library = session->connect();
+    ASSERT_NO_FATAL_FAILURE(start_run(1));
+    ASSERT_EQ(desktop::shown_within(*display, window, letterboxed(first_rgb), 10s), 0);
+    guest_event filler = guest_key_event(GUEST_KEY_DOWN, 1, 0);
+    while (guest_ring_push(picture, &filler)) {
+    }
+    desktop::type_keys(*display, window, "a b");
+    publish(second_colour);
+    EXPECT_EQ(desktop::shown_within(*display, window, letterboxed(second_rgb), 10s), 0)
+        << "the window stopped while its keys waited";
+    EXPECT_EQ(picture->ring_head - picture->ring_tail, GUEST_RING_SIZE);
+    EXPECT_EQ(picture->ring_waiting, 1u) << "the screen did not ask to be woken";
+
+    // The library's part: the fillers taken, the writer woken.
+    picture->ring_tail = picture->ring_head;
+    ASSERT_EQ(__atomic_exchange_n(&picture->ring_waiting, 0u, __ATOMIC_SEQ_CST), 1u);
+    screen_test::send_message(library, screen::msg_room);
+    EXPECT_EQ(take(4), (std::vector<Event>{{GUEST_KEY_DOWN, 0, 97, 0, 0, 0},
+                                           {GUEST_KEY_UP, 0, 97, 0, 0, 0},
+                                           {GUEST_KEY_DOWN, 0, 98, 0, 0, 0},
+                                           {GUEST_KEY_UP, 0, 98, 0, 0, 0}}));
+}
+
 TEST_F(GuestWindowTest, ClosingTheWindowTellsTheGuestToQuit) {
     ASSERT_NO_FATAL_FAILURE(start_run(1));
     ASSERT_EQ(desktop::shown_within(*display, window, letterboxed(first_rgb), 10s), 0);

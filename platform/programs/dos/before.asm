@@ -4,7 +4,10 @@
 ; number of keys (0-15) and the keys, a word each (ASCII low, scan code
 ; high), oldest first. At the end it makes the empty file SHOWN: until then
 ; the screen keeps its own picture. SHOWN is made even when BEFORE.DAT is
-; missing or short (exit 1), so a run never stays out of view.
+; missing or short (exit 1), so a run never stays out of view. First of
+; all it leaves a signature at 0040:00F0 (the BIOS's area for programs to
+; talk through), by which our library in DOSBox finds the guest's memory
+; (GUEST_MEMORY_SIGNATURE of guest_picture.h).
         cpu     8086
         org     100h
 
@@ -19,6 +22,13 @@ max_keys        equ     15
 
 start:
         cld
+        mov     ax, 0040h
+        mov     es, ax
+        mov     di, 00F0h
+        mov     si, signature
+        mov     cx, 16
+        rep     movsb
+
         mov     ax, 3D00h               ; open for reading
         mov     dx, data_name
         int     21h
@@ -99,6 +109,7 @@ done:
         mov     al, [exit_code]
         int     21h
 
+signature       db      "roamer guest RAM"
 data_name       db      "BEFORE.DAT", 0
 shown_name      db      "SHOWN", 0
 exit_code       db      1               ; until BEFORE.DAT is read whole
