@@ -47,7 +47,7 @@ TEST(DosboxFiles, BatchRunsTheProgramAndWritesEveryCode) {
     // own directory.
     EXPECT_NE(text.find("set PATH=C:\\;D:\\BIN\r\nset RATE=10%%\r\nY:\r\nBEFORE\r\n"
                         "D:\r\ncd \\GAMES\\OLD\r\n"
-                        "X:\\PLAY.EXE /fast 50%% > Y:\\OUT.TXT < Y:\\IN.TXT\r\n"),
+                        "X:\\PLAY.EXE /fast 50%% >> Y:\\OUT.TXT < Y:\\IN.TXT\r\n"),
               std::string::npos)
         << text;
     // The ladder: IF ERRORLEVEL n holds for n and more, so the last one that

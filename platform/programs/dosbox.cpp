@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,18 +116,21 @@ std::string read_all(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool write_all(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
+// A redirection's target in the work folder: a link to this process's
+// descriptor, which DOSBox opens as the file (or device) itself, so the
+// bytes stream to and from it as the program writes and reads them.
+bool link_descriptor(const fs::path& link, int fd) {
+    std::string target = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+    return ::symlink(target.c_str(), link.c_str()) == 0;
 }
 
-std::string read_descriptor(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR);)
-        if (got > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-    return bytes;
+// DOSBox appends at the file's end; COMMAND.COM's append stands over a
+// final byte 26 instead, which goes now.
+void end_output_at_descriptor(int fd) {
+    struct stat info;
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && at >= 0 && at < info.st_size)
+        (void)!::ftruncate(fd, at);
 }
 
 void say(const std::string& line) {
@@ -284,9 +288,11 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     View here, program;
     if (!plan_run(plan, work.path, *current, *program_place, name, args, here, program))
         return not_started();
-    plan.capture_output = redirect.output >= 0;
-    plan.feed_input = redirect.input >= 0;
-    if (plan.feed_input) write_all(work.path / "run" / "IN.TXT", read_descriptor(redirect.input));
+    if (redirect.output >= 0) end_output_at_descriptor(redirect.output);
+    plan.capture_output =
+        redirect.output >= 0 && link_descriptor(work.path / "run" / "OUT.TXT", redirect.output);
+    plan.feed_input =
+        redirect.input >= 0 && link_descriptor(work.path / "run" / "IN.TXT", redirect.input);
     int start_row = screen::shared().text.cursor_row;
     int status = -1;
     Ending ending = Ending::ended;
@@ -294,9 +300,8 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
                    show_and_run(work.path, plan, shown, args, status, ending);
     After after = read_after(read_all(work.path / "run" / "AFTER.DAT"));
     if (started) bring_back_screen(after, start_row);
-    // The program's redirected output first, then the lines of the carry-back.
-    if (started && plan.capture_output)
-        host_io::write_fully(redirect.output, read_all(work.path / "run" / "OUT.TXT"));
+    // DOSBox wrote the redirected output through a file of its own: ours goes on after it.
+    if (plan.capture_output) ::lseek(redirect.output, 0, SEEK_END);
     carry_back_views(here, program);
     if (!started) return -1;
     if (ending == Ending::limited) {

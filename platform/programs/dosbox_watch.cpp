@@ -1,6 +1,7 @@
-// The run's wait. DOSBox is asked to quit (the quit flag and SIGTERM, which
-// SDL also turns into a quit, so that DOSBox closes its files) and killed
-// with its group 2 s later. Headless, the key script is typed as a patient
+// The run's wait. DOSBox is asked to quit (the quit flag and SIGTERM to its
+// group, which SDL also turns into a quit, so that DOSBox closes its files)
+// and killed with its group 2 s later; however it ends, nothing it started
+// is left. Headless, the key script is typed as a patient
 // user types, in real time from the moment the program's picture is on view.
 #include "platform/programs/dosbox_watch.h"
 
@@ -197,11 +198,12 @@ Ending watch_run(Watch& watch, int& status) {
     for (;;) {
         if (std::optional<int> done = child_status(watch.child)) {
             status = *done;
+            end_child(watch.child); // what it left behind goes with it
             return ending;
         }
         Clock::time_point now = Clock::now();
         if (quit_asked && now - *quit_asked >= quit_grace) {
-            kill_child(watch.child);
+            end_child(watch.child);
             status = 128 + 9;
             return ending;
         }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -54,9 +55,43 @@ TEST(CommandScenario, MissingCommandAndProgramThatCannotStart) {
     scenario::Result r = m.run("COMMAND.COM", {"/C", "nosuch"});
     EXPECT_EQ(r.out, "Bad command or file name\n");
     EXPECT_EQ(r.exit_code, 1);
-    r = m.run("COMMAND.COM", {"/C", "old"});
-    EXPECT_EQ(r.out, "Cannot run C:\\OLD.EXE: no DOS emulator is set in the machine file\n");
-    EXPECT_EQ(r.exit_code, 1);
+}
+
+// Every way a DOS binary fails to start is one line saying why, ERRORLEVEL
+// 255, and the batch goes on.
+TEST(CommandScenario, ADosBinaryThatCannotStartSaysWhyAndTheBatchGoesOn) {
+    Machine m;
+    m.keys("");
+    m.write(m.drive('C') / "OLD.EXE", "MZ\x90\x00", false);
+    m.write(m.drive('C') / "T.BAT",
+            "@echo off\r\nold\r\nif errorlevel 255 echo went on with 255\r\n");
+    fs::path bin = m.root() / "bin", plain = m.root() / "plain";
+    // A dosbox that ends before it runs anything.
+    m.write(bin / "dosbox", "#!/bin/sh\nexit 3\n", true);
+    m.write(plain, "#!/bin/sh\n", false);
+    const char* saved = std::getenv("PATH");
+    std::string old = saved ? saved : "";
+    struct Case {
+        std::string emulator, path, line;
+    } cases[] = {
+        {"", old, "no DOS emulator is set in the machine file"},
+        {"dosbox", "/nonexistent",
+         "DOSBox is not installed (apt install dosbox), or set dos_emulator in the machine file"},
+        {"/nonexistent/emu {program} -exit", old, "the DOS emulator /nonexistent/emu is missing"},
+        {"/", old, "the DOS emulator / is a folder"},
+        {plain.string(), old, "the DOS emulator " + plain.string() + " is not executable"},
+        {"dosbox", bin.string() + ":" + old, "DOSBox ended before the program started"},
+    };
+    for (const Case& one : cases) {
+        m.set("programs", "dos_emulator = " + one.emulator);
+        ::setenv("PATH", one.path.c_str(), 1);
+        scenario::Result r = m.run("COMMAND.COM", {"/C", "t"});
+        ::setenv("PATH", old.c_str(), 1);
+        EXPECT_EQ(r.out, "Cannot run C:\\OLD.EXE: " + one.line + "\nwent on with 255\n")
+            << one.emulator << "\n"
+            << r.err;
+        EXPECT_EQ(r.exit_code, 255) << one.emulator; // the last program's code
+    }
 }
 
 TEST(CommandScenario, DirListsTheFixtureInBothLayouts) {
