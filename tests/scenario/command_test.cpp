@@ -178,6 +178,41 @@ TEST(CommandScenario, AbortAtTheCriticalErrorCancelsTheBatchNotTheShell) {
     EXPECT_NE(r.out.find("shell goes on\n"), std::string::npos);
 }
 
+// A host program COMMAND.COM runs that prints COMMAND.COM's peak memory
+// (VmHWM, in KiB), so a test sees it after the lines before it have run.
+const char* const peak_script = "#!/bin/sh\ngrep VmHWM /proc/$PPID/status\n";
+
+long peak_kib(const std::string& out) {
+    std::size_t at = out.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(out.substr(at + 6));
+}
+
+// A batch that calls itself stops at the nesting limit with one line: its
+// copies end, the batch that called it goes on, and so does the prompt; the
+// memory stays small (unbounded, it grew by megabytes a second).
+TEST(CommandScenario, ABatchThatCallsItselfStopsAtTheNestingLimit) {
+    Machine m;
+    fs::path c = m.drive('C');
+    m.write(c / "SELF.BAT", "echo deeper\r\ncall C:\\SELF.BAT\r\necho not after the limit\r\n");
+    m.write(c / "PEAK.COM", peak_script, true);
+    m.write(c / "T.BAT", "@echo off\r\ncall self\r\necho the caller goes on\r\n");
+    m.keys("\"t\" Enter \"peak\" Enter \"exit\" Enter");
+    scenario::Result r = m.run("COMMAND.COM");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // 100 batches deep (T.BAT and 99 copies of SELF.BAT), the 100th copy is refused.
+    std::string deeper;
+    for (int copy = 0; copy < 99; ++copy) deeper += "deeper\n";
+    EXPECT_NE(r.out.find("C:\\>t\n" + deeper +
+                         "Batch nesting too deep\nthe caller goes on\n\n"
+                         "C:\\>peak\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("not after the limit"), std::string::npos);
+    long peak = peak_kib(r.out);
+    EXPECT_GT(peak, 0) << r.out;
+    EXPECT_LT(peak, 32 * 1024);
+}
+
 // Redirection opens its target as the machine's open does: a FIFO, a
 // dangling link or a link to a device is refused at once, never waited on
 // nor written through.
