@@ -164,6 +164,10 @@ std::string name_of(const ::testing::TestParamInfo<Wrapper>& info) {
     return info.param.name;
 }
 
+void PrintTo(const Wrapper& wrapper, std::ostream* out) {
+    *out << wrapper.name;
+}
+
 std::string with_nap(std::string body, const fs::path& nap) {
     for (std::size_t at; (at = body.find("NAP")) != std::string::npos;)
         body.replace(at, 3, nap.string());

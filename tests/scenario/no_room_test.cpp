@@ -1,14 +1,17 @@
 // The session's shared files on a file system without room for them: each
 // gets its blocks before it is mapped, so a full disk is one line, never a
-// bus error, and nothing is left. The runtime folder is a small tmpfs of
-// the test's own, mounted in a private mount namespace (unshare as root, or
-// as root of a user namespace otherwise).
+// bus error, and nothing is left; and a DOS program's redirected input and
+// output, far larger than the runtime folder, stream through it. The
+// runtime folder is a small tmpfs of the test's own, mounted in a private
+// mount namespace (as root of a user namespace of its own).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -113,6 +116,70 @@ TEST(DosboxNoRoom, AProgramWithoutRoomForItsPictureSaysSoAndGives255) {
         << room.answer;
     EXPECT_TRUE(room.answer.ends_with(": No space left on device\nwent on with 255\n"))
         << room.answer;
+    EXPECT_EQ(unexpected(room), std::set<std::string>{});
+}
+
+// A host program COMMAND.COM runs that prints COMMAND.COM's peak memory
+// (VmHWM, in KiB) once the lines before it have run.
+const char* const peak_script = "#!/bin/sh\ngrep VmHWM /proc/$PPID/status\n";
+
+long peak_kib(const std::string& out) {
+    std::size_t at = out.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(out.substr(at + 6));
+}
+
+constexpr std::size_t block = 32 * 1024; // what FOURFOLD.COM reads at a time
+
+// 50 MB in, each 32 KB block written four times: 200 MB out, in an 8 MB
+// runtime folder. Neither COMMAND.COM's memory nor the runtime folder holds
+// the bytes (they were read whole into memory and staged there before).
+TEST(DosboxNoRoom, RedirectedInputAndOutputStreamPastTheRuntimeFolder) {
+    if (!dosbox_installed()) GTEST_SKIP() << "dosbox is not installed (tools/deps installs it)";
+    Machine m;
+    // The keys never come: the run ends long before.
+    m.keys("wait 600000 x");
+    m.set("programs", "dos_emulator = dosbox");
+    fs::path c = m.drive('C');
+    fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / "FOURFOLD.COM", c / "FOURFOLD.COM");
+    m.write(c / "PEAK.COM", peak_script, true);
+    m.write(c / "T.BAT", "@echo off\r\nfourfold < in.bin > out.bin\r\nif errorlevel 1 echo "
+                         "failed\r\npeak\r\n");
+    constexpr std::size_t blocks = 50 * 1024 * 1024 / block;
+    {
+        std::ofstream in(c / "in.bin", std::ios::binary);
+        std::uint32_t state = 2463534242u; // xorshift32: every block differs
+        std::string bytes(block, '\0');
+        for (std::size_t n = 0; n < blocks; ++n) {
+            for (char& byte : bytes) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                byte = static_cast<char>(state);
+            }
+            in.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    Room room;
+    room.size = "8m";
+    room.line = "t";
+    run_in_small_runtime(m, room);
+    EXPECT_EQ(room.exit_code, 0) << room.answer;
+    EXPECT_EQ(room.answer.find("failed"), std::string::npos) << room.answer;
+    long peak = peak_kib(room.answer);
+    EXPECT_GT(peak, 0) << room.answer;
+    EXPECT_LT(peak, 64 * 1024) << room.answer;
+    ASSERT_EQ(fs::file_size(c / "out.bin"), 4 * blocks * block);
+    std::ifstream in(c / "in.bin", std::ios::binary), out(c / "out.bin", std::ios::binary);
+    std::string expected(block, '\0'), got(block, '\0');
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < blocks; ++n) {
+        in.read(expected.data(), static_cast<std::streamsize>(block));
+        for (int copy = 0; copy < 4; ++copy) {
+            out.read(got.data(), static_cast<std::streamsize>(block));
+            differing += got != expected;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "blocks of the output that are not their input block";
     EXPECT_EQ(unexpected(room), std::set<std::string>{});
 }
 
