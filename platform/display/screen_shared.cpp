@@ -54,8 +54,10 @@ Shared* create_file(const std::string& path) {
     ::close(fd);
     if (memory) initialise(*memory);
     if (!memory || ::rename(temp.c_str(), path.c_str()) != 0) {
-        if (memory) why = errno; // the rename's
-        if (memory) ::munmap(memory, sizeof(Shared));
+        if (memory) {
+            why = errno; // the rename's
+            ::munmap(memory, sizeof(Shared));
+        }
         ::unlink(temp.c_str());
         errno = why;
         return nullptr;

@@ -1,7 +1,6 @@
-// The run's wait. DOSBox is asked to quit (the quit flag and SIGTERM to its
-// group, which SDL also turns into a quit, so that DOSBox closes its files)
-// and killed with its group 2 s later; however it ends, nothing it started
-// is left. Headless, the key script is typed as a patient
+// The run's wait. DOSBox is asked to quit (the quit flag and SIGTERM, which
+// SDL also turns into a quit, so that DOSBox closes its files) and killed
+// with its group 2 s later. Headless, the key script is typed as a patient
 // user types, in real time from the moment the program's picture is on view.
 #include "platform/programs/dosbox_watch.h"
 

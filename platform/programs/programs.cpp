@@ -221,7 +221,7 @@ int run_dos_binary(const std::string& host_path, const std::string& dos_name,
         if (host_io::find_on_path("dosbox").empty())
             return cannot_run(dos_name, "DOSBox is not installed (apt install dosbox), or set "
                                         "dos_emulator in the machine file");
-        // Every way it fails has said so.
+        // A run that could not start has said why where it knows.
         int status = dosbox::run(host_path, args, redirect);
         return status < 0 ? 255 : status;
     }
