@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -122,15 +121,6 @@ std::string read_all(const fs::path& file) {
 bool link_descriptor(const fs::path& link, int fd) {
     std::string target = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
     return ::symlink(target.c_str(), link.c_str()) == 0;
-}
-
-// DOSBox appends at the file's end; COMMAND.COM's append stands over a
-// final byte 26 instead, which goes now.
-void end_output_at_descriptor(int fd) {
-    struct stat info;
-    off_t at = ::lseek(fd, 0, SEEK_CUR);
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && at >= 0 && at < info.st_size)
-        (void)!::ftruncate(fd, at);
 }
 
 void say(const std::string& line) {
@@ -288,7 +278,6 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     View here, program;
     if (!plan_run(plan, work.path, *current, *program_place, name, args, here, program))
         return not_started();
-    if (redirect.output >= 0) end_output_at_descriptor(redirect.output);
     plan.capture_output =
         redirect.output >= 0 && link_descriptor(work.path / "run" / "OUT.TXT", redirect.output);
     plan.feed_input =
