@@ -169,7 +169,8 @@ void PrintTo(const Wrapper& wrapper, std::ostream* out) {
 }
 
 std::string with_nap(std::string body, const fs::path& nap) {
-    for (std::size_t at; (at = body.find("NAP")) != std::string::npos;)
+    for (std::size_t at = 0; (at = body.find("NAP", at)) != std::string::npos;
+         at += nap.string().size())
         body.replace(at, 3, nap.string());
     return body;
 }
