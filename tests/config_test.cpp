@@ -56,7 +56,7 @@ TEST(DefaultMachine, IsTheBuiltInMachine) {
     EXPECT_EQ(c.scale, 0);
     EXPECT_FALSE(c.square);
     EXPECT_FALSE(c.fullscreen);
-    EXPECT_EQ(c.dos_emulator, "");
+    EXPECT_EQ(c.dos_emulator, "dosbox");
     // Relative defaults sit beside where the machine file would be.
     EXPECT_EQ(c.keys, "/home/user/.config/roamer/script.keys");
     EXPECT_EQ(c.snapdir, "/home/user/.config/roamer");
@@ -195,31 +195,25 @@ TEST_F(MachineFile, RefusesALineTooLongToRead) {
     }
 }
 
-// dos_emulator left out is the built-in default (dosbox when the host's
-// PATH has it); given empty it is none.
-TEST_F(MachineFile, DosEmulatorLeftOutIsTheDefaultAndEmptyIsNone) {
-    fs::path bin = dir / "bin";
-    fs::create_directories(bin);
-    std::ofstream(bin / "dosbox") << "#!/bin/sh\n";
-    fs::permissions(bin / "dosbox", fs::perms::owner_all);
+// dos_emulator left out is the built-in default, dosbox, whether or not the
+// host has it (a DOS binary then says it is not installed); given empty it
+// is none.
+TEST_F(MachineFile, DosEmulatorLeftOutIsDosboxAndEmptyIsNone) {
     const char* saved_path = std::getenv("PATH");
     std::string old_path = saved_path ? saved_path : "";
     struct Case {
-        const char* path;
         const char* text;
         const char* emulator;
     };
-    std::string with = bin.string(), without = (dir / "home").string();
     const Case cases[] = {
-        {with.c_str(), "[drives]\nC = c\n", "dosbox"},
-        {without.c_str(), "[drives]\nC = c\n", ""},
-        {with.c_str(), "[drives]\nC = c\n[programs]\ndos_emulator =\n", ""},
-        {with.c_str(), "[programs]\ndos_emulator = mine {program}\n[drives]\nC = c\n",
-         "mine {program}"},
+        {"[drives]\nC = c\n", "dosbox"},
+        {"[drives]\nC = c\n[programs]\ndos_emulator =\n", ""},
+        {"[programs]\ndos_emulator = mine {program}\n[drives]\nC = c\n", "mine {program}"},
     };
-    for (const Case& c : cases) {
-        setenv("PATH", c.path, 1);
-        EXPECT_EQ(parse(c.text).dos_emulator, c.emulator) << c.text;
+    // A PATH without dosbox changes nothing.
+    for (const char* path : {old_path.c_str(), "/nonexistent"}) {
+        setenv("PATH", path, 1);
+        for (const Case& c : cases) EXPECT_EQ(parse(c.text).dos_emulator, c.emulator) << c.text;
     }
     setenv("PATH", old_path.c_str(), 1);
 }

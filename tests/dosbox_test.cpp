@@ -53,7 +53,7 @@ TEST(DosboxFiles, BatchRunsTheProgramInEachDrivesDirectory) {
     // current directory and the program runs in the current one.
     EXPECT_NE(text.find("set PATH=C:\\;D:\\BIN\r\nset RATE=10%%\r\nY:\r\nBEFORE\r\n"
                         "cd C:\\DOS\r\ncd E:\\SOME~A1D\\DATA\r\nD:\r\ncd \\GAMES\\OLD\r\n"
-                        "D:\\GAMES\\OLD\\PLAY.EXE /fast 50%% > Y:\\OUT.TXT < Y:\\IN.TXT\r\n"),
+                        "D:\\GAMES\\OLD\\PLAY.EXE /fast 50%% >> Y:\\OUT.TXT < Y:\\IN.TXT\r\n"),
               std::string::npos)
         << text;
     // The after program last, once the code is written.

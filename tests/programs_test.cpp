@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,12 +125,43 @@ TEST_F(Programs, RedirectedOutputAndHeadlessInput) {
     EXPECT_EQ(read(out), "start\nend\n");
 }
 
-TEST_F(Programs, DosBinaryWithoutEmulatorIsRefusedWithAMessage) {
+// Every way a DOS binary fails to start is one line saying why, and 255.
+TEST_F(Programs, ADosBinaryThatCannotStartSaysWhyAndGives255) {
     write("game.exe", "MZ\x90\x00", false);
-    int status = 0;
-    std::string out = captured_output([&] { status = programs::run("C:\\GAME.EXE", {"/x"}); });
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(out, "Cannot run C:\\GAME.EXE: no DOS emulator is set in the machine file\n");
+    write("plain.sh", "#!/bin/sh\n", false);                    // not executable
+    write("garbage", std::string("\x01\x02\x03\x04", 4), true); // no program the host knows
+    // DOSBox is not installed when the PATH holds only a folder and a
+    // file that cannot run by its name.
+    fs::create_directories(root / "folder" / "dosbox");
+    fs::create_directories(root / "file");
+    std::ofstream(root / "file" / "dosbox") << "#!/bin/sh\n";
+    const char* saved_path = std::getenv("PATH");
+    std::string old_path = saved_path ? saved_path : "";
+    setenv("PATH", ((root / "folder").string() + ":" + (root / "file").string()).c_str(), 1);
+    std::string before = "Cannot run C:\\GAME.EXE: ";
+    struct Case {
+        std::string emulator;
+        std::string line;
+    } cases[] = {
+        {"", "no DOS emulator is set in the machine file"},
+        {"dosbox",
+         "DOSBox is not installed (apt install dosbox), or set dos_emulator in the machine file"},
+        {"/nonexistent/emu {program}", "the DOS emulator /nonexistent/emu is missing"},
+        {"/", "the DOS emulator / is a folder"},
+        {(c / "plain.sh").string(),
+         "the DOS emulator " + (c / "plain.sh").string() + " is not executable"},
+        {"noemu -x", "the DOS emulator noemu is not on the PATH"},
+        {(c / "garbage").string(), "the DOS emulator " + (c / "garbage").string() +
+                                       " could not be started: Exec format error"},
+    };
+    for (const Case& one : cases) {
+        machine::config.dos_emulator = one.emulator;
+        int status = 0;
+        std::string out = captured_output([&] { status = programs::run("C:\\GAME.EXE", {"/x"}); });
+        EXPECT_EQ(status, 255) << one.emulator;
+        EXPECT_EQ(out, before + one.line + "\n") << one.emulator;
+    }
+    setenv("PATH", old_path.c_str(), 1);
 }
 
 TEST_F(Programs, DosBinaryRunsThroughTheEmulator) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -534,6 +535,46 @@ TEST(GuestGroup, TheNotedGroupEndsWithTheSessionOnlyWhileItIsTheSameProcess) {
     EXPECT_FALSE(std::filesystem::exists(pattern + "/dosbox.group"));
     ::kill(group, SIGKILL);
     ::waitpid(group, nullptr, WNOHANG);
+    std::filesystem::remove_all(pattern);
+}
+
+// A leader that has gone may leave processes in its group (a dosbox script
+// that ran the real one without exec, killed alone): those that started
+// after it are still the run's and are killed.
+TEST(GuestGroup, WithItsLeaderGoneTheGroupsOtherProcessesStillEnd) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "roamer-group-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    // The member comes back to this process when its leader ends.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int told[2], go[2]; // the member's id to this process; the leader's leave to end
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t leader = ::fork();
+    if (leader == 0) {
+        ::setpgid(0, 0);
+        pid_t member = ::fork();
+        if (member == 0) {
+            ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        (void)!::write(told[1], &member, sizeof member);
+        char leave = 0;
+        (void)!::read(go[0], &leave, 1); // until the group is noted
+        ::_exit(0);
+    }
+    ::setpgid(leader, leader);
+    pid_t member = -1;
+    ASSERT_EQ(::read(told[0], &member, sizeof member), static_cast<ssize_t>(sizeof member));
+    machine::note_guest_group(pattern, leader);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(::waitpid(leader, nullptr, 0), leader);
+    EXPECT_FALSE(ended_within_a_second(member)) << "the member went with its leader";
+    machine::end_guest_group(pattern);
+    EXPECT_TRUE(ended_within_a_second(member));
+    ::kill(member, SIGKILL);
+    ::waitpid(member, nullptr, WNOHANG);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    for (int fd : {told[0], told[1], go[0], go[1]}) ::close(fd);
     std::filesystem::remove_all(pattern);
 }
 

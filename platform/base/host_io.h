@@ -11,8 +11,8 @@ namespace host_io {
 bool write_fully(int fd, std::string_view bytes);
 // Text as a DOS text file holds it: every '\n' after a '\r'.
 std::string with_crlf(std::string_view text);
-// The path of an executable program of that name in a folder of the host's
-// PATH, the first found; empty when there is none.
+// The path of an executable program (a file, not a folder) of that name in a
+// folder of the host's PATH, the first found; empty when there is none.
 std::string find_on_path(const std::string& program);
 
 } // namespace host_io

@@ -7,6 +7,11 @@ namespace command {
 
 namespace {
 
+// DOS has room for only so many batches calling one another: past that the
+// CALL fails, and the batch it called ends with every copy of it running,
+// so a batch that calls itself stops and its caller goes on.
+constexpr std::size_t nesting_limit = 100;
+
 std::string trim_left(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && text::blank(text[i])) ++i;
@@ -53,6 +58,13 @@ void run_batch_line(Shell& shell, const std::string& text) {
 
 void start_batch(Shell& shell, const std::string& path, const std::string& typed,
                  const std::vector<std::string>& args, bool called) {
+    if (called && shell.batches.size() >= nesting_limit) {
+        say_line(shell, "Batch nesting too deep");
+        while (!shell.batches.empty() &&
+               text::equal_ignoring_case(std::string_view(shell.batches.back().path), path))
+            pop_batch(shell);
+        return;
+    }
     BatchFrame frame;
     frame.path = path;
     frame.args.push_back(typed);

@@ -89,7 +89,8 @@ void execute_simple(Shell& shell, const Simple& command, bool called);
 // Runs batch lines until no batch is left (or EXIT).
 void run_batches(Shell& shell);
 // Starts the batch file path with %0 = typed and args; called pushes it,
-// otherwise it replaces a running batch.
+// otherwise it replaces a running batch. A CALL past the nesting limit says
+// so and ends the running copies of path on top, so their caller goes on.
 void start_batch(Shell& shell, const std::string& path, const std::string& typed,
                  const std::vector<std::string>& args, bool called);
 // Moves the running batch to the line after :label; false when none.

@@ -46,12 +46,20 @@ Shared* create_file(const std::string& path) {
     std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
     int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
-    Shared* memory = ::ftruncate(fd, sizeof(Shared)) == 0 ? map_file(fd) : nullptr;
+    // Its blocks first: writing a sparse file's pages on a full disk is a bus error.
+    int refused = ::posix_fallocate(fd, 0, sizeof(Shared));
+    Shared* memory = refused == 0 ? map_file(fd) : nullptr;
+    if (refused != 0) errno = refused;
+    int why = errno;
     ::close(fd);
     if (memory) initialise(*memory);
     if (!memory || ::rename(temp.c_str(), path.c_str()) != 0) {
-        if (memory) ::munmap(memory, sizeof(Shared));
+        if (memory) {
+            why = errno; // the rename's
+            ::munmap(memory, sizeof(Shared));
+        }
         ::unlink(temp.c_str());
+        errno = why;
         return nullptr;
     }
     return memory;

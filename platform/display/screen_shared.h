@@ -86,8 +86,9 @@ struct Shared {
 Shared& shared();
 
 // Maps the session's shared memory file (dir + "/screen"); create makes and
-// initialises it (text mode, blank cells, empty buffer). False on failure,
-// leaving the process's own record in use.
+// initialises it (text mode, blank cells, empty buffer), its blocks given
+// first. False on failure (errno says why), leaving the process's own record
+// in use.
 bool attach(const std::string& session_dir, bool create);
 void detach();
 // Resets a record to the start state: text mode cleared to 0x07 blanks,

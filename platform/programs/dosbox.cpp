@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,18 +37,12 @@ std::string read_all(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool write_all(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
-}
-
-std::string read_descriptor(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR);)
-        if (got > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-    return bytes;
+// A redirection's target in the work folder: a link to this process's
+// descriptor, which DOSBox opens as the file (or device) itself, so the
+// bytes stream to and from it as the program writes and reads them.
+bool link_descriptor(const fs::path& link, int fd) {
+    std::string target = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+    return ::symlink(target.c_str(), link.c_str()) == 0;
 }
 
 void say(const std::string& line) {
@@ -134,38 +129,42 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
                             : host_path;
     // A run that cannot start is traced here; one that starts, once it knows
     // where it shows.
-    auto not_started = [&] {
+    auto not_started = [&](const std::string& reason) {
+        say("Cannot run " + shown + ": " + reason);
         machine::trace_event("dosbox " + traced_words(shown, args, false));
         return -1;
     };
     for (const std::string& arg : args)
-        if (!batch_safe(arg)) {
-            say("Cannot run " + shown + ": an argument holds < > | or a quote");
-            return not_started();
-        }
+        if (!batch_safe(arg)) return not_started("an argument holds < > | or a quote");
+    if (!program_place || name.empty()) return not_started("it is on none of the machine's drives");
     WorkFolder work{make_work_folder()};
-    if (!program_place || name.empty() || work.path.empty()) return not_started();
+    if (work.path.empty())
+        return not_started(std::string("no folder for the run: ") + std::strerror(errno));
     Plan plan;
     std::string views_at;
     Views views;
     if (!plan_run(plan, work.path, *program_place, name, args, views_at) ||
         !show_views(plan, views_at, views)) {
         remove_views(views);
-        return not_started();
+        return not_started("its drives cannot be shown to DOSBox");
     }
-    plan.capture_output = redirect.output >= 0;
-    plan.feed_input = redirect.input >= 0;
-    if (plan.feed_input) write_all(work.path / "run" / "IN.TXT", read_descriptor(redirect.input));
+    plan.capture_output =
+        redirect.output >= 0 && link_descriptor(work.path / "run" / "OUT.TXT", redirect.output);
+    plan.feed_input =
+        redirect.input >= 0 && link_descriptor(work.path / "run" / "IN.TXT", redirect.input);
+    if (!write_run_files(plan, work.path)) {
+        int error = errno;
+        remove_views(views);
+        return not_started(std::string("its run files cannot be written: ") + std::strerror(error));
+    }
     int start_row = screen::shared().text.cursor_row;
     int status = -1;
     Ending ending = Ending::ended;
-    bool started = write_run_files(plan, work.path) &&
-                   show_and_run(work.path, plan, shown, args, status, ending);
+    bool started = show_and_run(work.path, plan, shown, args, status, ending);
     After after = read_after(read_all(work.path / "run" / "AFTER.DAT"));
     if (started) bring_back_screen(after, start_row);
-    // The program's redirected output first, then the lines of the carry-back.
-    if (started && plan.capture_output)
-        host_io::write_fully(redirect.output, read_all(work.path / "run" / "OUT.TXT"));
+    // DOSBox wrote the redirected output through a file of its own: ours goes on after it.
+    if (plan.capture_output) ::lseek(redirect.output, 0, SEEK_END);
     for (const std::string& line : carry_back(views)) say(line);
     remove_views(views);
     if (!started) return -1;

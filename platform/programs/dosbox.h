@@ -42,8 +42,8 @@ struct Plan {
     std::vector<DriveDirectory> directories; // the other drives' current directories
     std::string program;                     // "C:\GAMES\PLAY.EXE"
     std::vector<std::string> args;
-    bool capture_output = false; // standard output into OUT.TXT of the work folder
-    bool feed_input = false;     // standard input from IN.TXT of the work folder
+    bool capture_output = false; // standard output onto OUT.TXT of the work folder, its target
+    bool feed_input = false;     // standard input from IN.TXT of the work folder, its source
     bool sound = false;
     std::string cycles = "auto";
     std::string keyboard = "us"; // DOSBox's layout code

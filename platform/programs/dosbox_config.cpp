@@ -17,6 +17,16 @@ std::string batch_escaped(const std::string& text) {
     return out;
 }
 
+// Without sound DOSBox opens no audio at all: no mixer, and no device that
+// would reach for the host's (MIDI through ALSA, which may go to a sound
+// server, makes files in the runtime folder).
+std::string sound_text(bool sound) {
+    if (sound) return "[mixer]\nnosound=false\n[speaker]\npcspeaker=true\n";
+    return "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+           "[sblaster]\nsbtype=none\noplmode=none\n[gus]\ngus=false\n"
+           "[midi]\nmpu401=none\nmididevice=none\n";
+}
+
 } // namespace
 
 bool batch_safe(const std::string& text) {
@@ -40,9 +50,8 @@ std::string config_text(const Plan& plan) {
                        "\n"
                        "[render]\nscaler=none\naspect=false\nframeskip=0\n"
                        "[cpu]\ncycles=" +
-                       plan.cycles + "\n[mixer]\nnosound=" + (plan.sound ? "false" : "true") +
-                       "\n[speaker]\npcspeaker=" + (plan.sound ? "true" : "false") +
-                       "\n[dos]\nkeyboardlayout=us\n[autoexec]\n@echo off\n";
+                       plan.cycles + "\n" + sound_text(plan.sound) +
+                       "[dos]\nkeyboardlayout=us\n[autoexec]\n@echo off\n";
     for (const Mount& mount : plan.mounts)
         text += std::string("mount ") + mount.letter + " \"" + mount.host_dir + "\"" +
                 (mount.floppy ? " -t floppy" : "") + " > nul\n";
@@ -84,7 +93,8 @@ std::string batch_text(const Plan& plan) {
     text += std::string(1, plan.drive) + ":\r\ncd \\" + plan.directory + "\r\n";
     text += batch_escaped(plan.program);
     for (const std::string& arg : plan.args) text += " " + batch_escaped(arg);
-    if (plan.capture_output) text += " > " + work + "OUT.TXT";
+    // OUT.TXT stands for the target COMMAND.COM opened: DOSBox adds to it.
+    if (plan.capture_output) text += " >> " + work + "OUT.TXT";
     if (plan.feed_input) text += " < " + work + "IN.TXT";
     text += "\r\n";
     code_search(text, 0, 255, work + "CODE.TXT");

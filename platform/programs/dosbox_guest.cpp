@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -51,11 +52,18 @@ bool make_guest(Guest& guest, const std::string& session_dir) {
     int fd = ::open(guest.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     void* address = MAP_FAILED;
-    if (::ftruncate(fd, sizeof(guest_picture)) == 0)
+    // Every block is given now: a sparse file on a full disk would be a bus
+    // error at the first write through the mapping.
+    int refused = ::posix_fallocate(fd, 0, sizeof(guest_picture));
+    if (refused == 0)
         address = ::mmap(nullptr, sizeof(guest_picture), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    else
+        errno = refused;
+    int why = errno;
     ::close(fd);
     if (address == MAP_FAILED) {
         ::unlink(guest.path.c_str());
+        errno = why;
         return false;
     }
     guest.picture = static_cast<guest_picture*>(address);

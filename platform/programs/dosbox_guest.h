@@ -17,7 +17,8 @@ struct Guest {
     std::string path;
 };
 
-// Makes the file afresh (zeroed, magic and version last) and maps it.
+// Makes the file afresh (zeroed, its blocks given, magic and version last)
+// and maps it; false with errno set when it cannot.
 bool make_guest(Guest& guest, const std::string& session_dir);
 // Unmaps and removes it.
 void drop_guest(Guest& guest);

@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -125,7 +127,7 @@ bool answered(Watch& watch) {
     auto deadline = std::chrono::steady_clock::now() + handshake_time;
     while (std::chrono::steady_clock::now() < deadline) {
         if (guest_answered(watch.guest)) return true;
-        if (::kill(watch.child.pid, 0) != 0) return false;
+        if (child_status(watch.child)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return guest_answered(watch.guest);
@@ -146,23 +148,37 @@ bool start(Watch& watch, const fs::path& work, const Display& display) {
     return true;
 }
 
+// A run that cannot start says why in one line.
+bool refused(const std::string& shown, const std::string& reason) {
+    console::write_text("Cannot run " + shown + ": " + reason + "\n", false);
+    return false;
+}
+
+bool start_or_refuse(Watch& watch, const fs::path& work, const Display& display,
+                     const std::string& shown) {
+    if (start(watch, work, display)) return true;
+    return refused(shown, std::string("DOSBox could not be started: ") + std::strerror(errno));
+}
+
 // Starts DOSBox with the library, or without it when it gives no answer.
 bool start_shown(Watch& watch, const fs::path& work, Display& display, const std::string& shown,
                  const std::vector<std::string>& args) {
+    // Its blocks are given before it is mapped: a full disk is a line, not a bus error.
     if (display.library && !make_guest(watch.guest, machine::session_dir()))
-        display.library = false, display.own_window = display.keys == KeySource::window;
+        return refused(shown, "its picture cannot be made in " + machine::session_dir() + ": " +
+                                  std::strerror(errno));
     machine::trace_event("dosbox " + traced_words(shown, args, !display.library));
     if (display.library) show_guest(true);
-    if (!start(watch, work, display)) return false;
+    if (!start_or_refuse(watch, work, display, shown)) return false;
     if (!display.library || answered(watch)) return true;
     // The library did not load: DOSBox starts again in a window of its own.
-    kill_child(watch.child);
+    end_child(watch.child);
     show_guest(false);
     drop_guest(watch.guest);
     display.library = false;
     display.own_window = display.keys == KeySource::window;
     machine::trace_event("dosbox " + traced_words(shown, args, !display.library));
-    return start(watch, work, display);
+    return start_or_refuse(watch, work, display, shown);
 }
 
 } // namespace
@@ -192,6 +208,10 @@ bool show_and_run(const fs::path& work, const Plan& plan, const std::string& sho
         if (!machine::config.headless) watch.wake_fd = screen_link::wake_descriptor();
         ending = watch_run(watch, status);
     }
+    // Our before program leaves its marker just before the program starts.
+    std::error_code error;
+    if (started && ending == Ending::ended && !fs::exists(work / "run" / "SHOWN", error))
+        started = refused(shown, "DOSBox ended before the program started");
     machine::forget_guest_group(machine::session_dir());
     if (display.library) show_guest(false);
     drop_guest(watch.guest);

@@ -16,8 +16,9 @@ namespace dosbox {
 // The configuration, RUN.BAT, our before and after programs, BEFORE.DAT and
 // the key bindings, in the work folder.
 bool write_run_files(const Plan& plan, const std::filesystem::path& work);
-// Runs DOSBox on the work folder's configuration and waits; false when it
-// could not start.
+// Runs DOSBox on the work folder's configuration and waits; false, with a
+// line that says why, when it could not start or ended before the program
+// did.
 bool show_and_run(const std::filesystem::path& work, const Plan& plan, const std::string& shown,
                   const std::vector<std::string>& args, int& status, Ending& ending);
 // The after screen into our cells and, where the console is a terminal

@@ -1,5 +1,7 @@
-// DOSBox as a child: a process group of its own that dies with the process
-// that started it, and the ways to end it.
+// DOSBox as a child, owned so that nothing it starts outlives the run: a
+// small owner process of ours leads a process group of its own and starts
+// the emulator in it; this process is the run's subreaper and ends every
+// descendant it still has when the run ends.
 #pragma once
 
 #include <sys/types.h>
@@ -11,20 +13,26 @@
 namespace dosbox {
 
 struct Child {
-    pid_t pid = -1;
-    int pidfd = -1; // readable once it has ended
+    pid_t pid = -1;          // the owner: the group's leader, the emulator's parent
+    int pidfd = -1;          // readable once the owner has ended
+    int lifeline = -1;       // held here; the owner ends the group when it closes
+    std::vector<pid_t> kept; // this process's children from before the run
 };
 
-// Starts words[0] from the PATH in its own process group, with env, in cwd,
-// standard descriptors on /dev/null, and a parent-death signal, so it ends
-// when this process does however it ends. pid -1 when it could not start.
+// Starts words[0] from the PATH under its owner, with env, in cwd, standard
+// descriptors on /dev/null. The emulator dies with its owner, and the owner
+// ends the whole group when this process ends however it ends. pid -1 when
+// it could not start.
 Child start_child(const std::vector<std::string>& words, const std::vector<std::string>& env,
                   const std::string& cwd);
-// Its exit status once it has ended (reaped), else nothing.
-std::optional<int> child_status(Child& child);
-// Asks it to end (SIGTERM, which SDL turns into a quit).
+// The emulator's exit status once it has ended, else nothing. Its group may
+// still hold processes it left: end_child ends them.
+std::optional<int> child_status(const Child& child);
+// Asks it to end: SIGTERM to every process of the group (SDL turns it into
+// a quit). The owner then stays until all of them have gone.
 void ask_end(const Child& child);
-// Kills its group and reaps it.
-void kill_child(Child& child);
+// Kills the group, reaps the owner and ends every process the run left
+// with this process (those that left the group included).
+void end_child(Child& child);
 
 } // namespace dosbox

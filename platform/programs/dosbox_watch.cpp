@@ -227,11 +227,12 @@ Ending watch_run(Watch& watch, int& status) {
     for (;;) {
         if (std::optional<int> done = child_status(watch.child)) {
             status = *done;
+            end_child(watch.child); // what it left behind goes with it
             return ending;
         }
         Clock::time_point now = Clock::now();
         if (quit_asked && now - *quit_asked >= quit_grace) {
-            kill_child(watch.child);
+            end_child(watch.child);
             status = 128 + 9;
             return ending;
         }

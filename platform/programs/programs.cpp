@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/host_io.h"
 #include "platform/base/text_case.h"
 #include "platform/console/console.h"
 #include "platform/console/terminal.h"
@@ -150,6 +151,7 @@ int spawn_and_wait(const std::vector<std::string>& words, const Redirect& redire
     int status = 0;
     while (!failed && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    errno = failed; // why nothing started
     return failed ? -1 : exit_status(status);
 }
 
@@ -198,14 +200,39 @@ int run_words(const std::vector<std::string>& words, const Redirect& redirect, b
         OutputNoted noted(redirect);
         status = on_terminal ? run_on_terminal(words, redirect) : spawn_and_wait(words, redirect);
     }
+    int why = errno;
     machine::session_reload();
     if (was_raw) terminal::enter_raw();
+    errno = why;
     return status;
 }
 
-void say_no_emulator(const std::string& dos_name) {
-    console::write_text("Cannot run " + dos_name + ": no DOS emulator is set in the machine file\n",
-                        false);
+// A DOS binary that cannot start: one line, and ERRORLEVEL 255.
+int cannot_run(const std::string& dos_name, const std::string& reason) {
+    console::write_text("Cannot run " + dos_name + ": " + reason + "\n", false);
+    return 255;
+}
+
+int run_dos_binary(const std::string& host_path, const std::string& dos_name,
+                   const std::vector<std::string>& args, const Redirect& redirect) {
+    const std::string& emulator = machine::config.dos_emulator;
+    if (emulator.empty()) return cannot_run(dos_name, "no DOS emulator is set in the machine file");
+    if (emulator == "dosbox") {
+        if (host_io::find_on_path("dosbox").empty())
+            return cannot_run(dos_name, "DOSBox is not installed (apt install dosbox), or set "
+                                        "dos_emulator in the machine file");
+        // A run that could not start has said why where it knows.
+        int status = dosbox::run(host_path, args, redirect);
+        return status < 0 ? 255 : status;
+    }
+    std::vector<std::string> words = emulator_line(emulator, host_path, args);
+    if (std::string fault = emulator_fault(words[0]); !fault.empty())
+        return cannot_run(dos_name, "the DOS emulator " + words[0] + " " + fault);
+    int status = run_words(words, redirect, false);
+    if (status < 0)
+        return cannot_run(dos_name, "the DOS emulator " + words[0] +
+                                        " could not be started: " + std::strerror(errno));
+    return status;
 }
 
 } // namespace
@@ -228,15 +255,7 @@ int run(const std::string& dos_path, const std::vector<std::string>& args, Redir
         words.insert(words.end(), args.begin(), args.end());
         return run_words(words, redirect, needs_terminal(found.host_path));
     }
-    case Kind::dos:
-        if (machine::config.dos_emulator == "dosbox")
-            return dosbox::run(found.host_path, args, redirect);
-        if (machine::config.dos_emulator.empty()) {
-            say_no_emulator(dos_name);
-            return -1;
-        }
-        return run_words(emulator_line(machine::config.dos_emulator, found.host_path, args),
-                         redirect, false);
+    case Kind::dos: return run_dos_binary(found.host_path, dos_name, args, redirect);
     case Kind::none: break;
     }
     return -1;

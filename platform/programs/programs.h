@@ -16,7 +16,8 @@ struct Redirect {
 // Runs the program file at dos_path (a host ELF file or #! script directly,
 // any other .COM or .EXE through the machine's DOS emulator) with the
 // DOS-style arguments args, and waits. The session state is written before
-// and read back after. Its exit status, or -1 when nothing could start.
+// and read back after. Its exit status; 255 when a DOS binary could not
+// start (a line says why); -1 when nothing could start.
 int run(const std::string& dos_path, const std::vector<std::string>& args, Redirect redirect = {});
 
 // The "NAME=VALUE" entry of environment whose name is name (any case), or

@@ -1,7 +1,6 @@
 // The machine file: INI sections read with inih into machine::Config, over
 // the built-in default machine.
 #include "platform/session/config.h"
-#include "platform/base/host_io.h"
 #include "platform/base/text_case.h"
 
 #include <ini.h>
@@ -207,6 +206,8 @@ Config defaults(const Paths& paths) {
     c.drives[2] = {true, false, host_path("~/.local/share/roamer/drive_c", paths)};
     c.drives[3] = {true, false, host_path("~", paths)};
     c.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\;C:\\ROAMER", "PROMPT=$P$G"};
+    // DOS binaries through DOSBox; a host without it says so at the first one.
+    c.dos_emulator = "dosbox";
     c.keys = host_path("script.keys", paths);
     c.snapdir = host_path(".", paths);
     return c;
@@ -222,15 +223,9 @@ std::string config_home(const std::string& home) {
     return xdg && *xdg == '/' ? std::string(xdg) : home + "/.config";
 }
 
-std::string host_dosbox() {
-    return host_io::find_on_path("dosbox").empty() ? "" : "dosbox";
-}
-
-// The built-in machine makes its fixed drives' folders on first use, and
-// runs DOS binaries through DOSBox when the host has it.
+// The built-in machine makes its fixed drives' folders on first use.
 Config built_in_machine(const std::string& home) {
     Config c = default_config(home);
-    c.dos_emulator = host_dosbox();
     for (const auto& drive : c.drives) {
         std::error_code ignored;
         if (drive.mapped && !drive.removable) fs::create_directories(drive.host_dir, ignored);
@@ -263,9 +258,6 @@ Config parse_config(std::string_view text, const std::string& base_dir, const st
         throw Fault{"", first_error, "the line is not [section] or key = value"};
     if (!parse.fault.empty()) throw Fault{"", parse.fault_line, parse.fault};
     check_drives(parse, session_start);
-    // Left out, the machine runs DOS binaries as the built-in one does;
-    // given empty, it runs none.
-    if (!parse.seen.contains("programs/dos_emulator")) parse.config.dos_emulator = host_dosbox();
     return parse.config;
 }
 

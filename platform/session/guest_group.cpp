@@ -1,10 +1,12 @@
 #include "platform/session/guest_group.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,22 +23,60 @@ std::string record_path(const std::string& session_dir) {
     return session_dir + "/" + record_name;
 }
 
-} // namespace
-
-unsigned long long process_start_time(pid_t pid) {
+// The fields of /proc/PID/stat; false when the process is gone.
+bool read_stat(pid_t pid, ProcessEntry& entry) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The command name may hold blanks and parentheses: fields count from the last ')'.
     std::size_t name_end = text.rfind(')');
-    if (name_end == std::string::npos) return 0;
+    if (name_end == std::string::npos) return false;
     std::istringstream fields(text.substr(name_end + 1));
-    std::string field;
-    // After the name: state is field 3, the start time field 22.
-    for (int number = 3; number < 22 && fields >> field; ++number) {
+    std::string state, field;
+    long long parent = 0, group = 0;
+    // After the name: state, parent and group are fields 3 to 5, the start time field 22.
+    if (!(fields >> state >> parent >> group)) return false;
+    for (int number = 6; number < 22 && fields >> field; ++number) {
     }
-    unsigned long long start = 0;
-    fields >> start;
-    return start;
+    entry.pid = pid;
+    entry.parent = static_cast<pid_t>(parent);
+    entry.group = static_cast<pid_t>(group);
+    entry.zombie = state == "Z" || state == "X";
+    return static_cast<bool>(fields >> entry.start);
+}
+
+// The group's leader may have gone while processes it started stay in the
+// group; as long as one does, its id names no other group.
+void kill_group_started(pid_t group, unsigned long long started) {
+    unsigned long long leader = process_start_time(group);
+    if (leader == started) {
+        ::kill(-group, SIGKILL);
+        return;
+    }
+    if (leader != 0) return; // the id is another process's now
+    for (const ProcessEntry& entry : list_processes())
+        if (entry.group == group && entry.start >= started) ::kill(entry.pid, SIGKILL);
+}
+
+} // namespace
+
+unsigned long long process_start_time(pid_t pid) {
+    ProcessEntry entry;
+    return read_stat(pid, entry) ? entry.start : 0;
+}
+
+std::vector<ProcessEntry> list_processes() {
+    std::vector<ProcessEntry> found;
+    DIR* listing = ::opendir("/proc");
+    if (!listing) return found;
+    while (const dirent* item = ::readdir(listing)) {
+        char* end = nullptr;
+        long pid = std::strtol(item->d_name, &end, 10);
+        ProcessEntry entry;
+        if (pid > 0 && *end == '\0' && read_stat(static_cast<pid_t>(pid), entry))
+            found.push_back(entry);
+    }
+    ::closedir(listing);
+    return found;
 }
 
 void note_guest_group(const std::string& session_dir, pid_t group) {
@@ -58,9 +98,8 @@ void end_guest_group(const std::string& session_dir) {
     std::ifstream in(record_path(session_dir));
     long long group = 0;
     unsigned long long started = 0;
-    if (in >> group >> started && group > 1 && started != 0 &&
-        process_start_time(static_cast<pid_t>(group)) == started)
-        ::kill(static_cast<pid_t>(-group), SIGKILL);
+    if (in >> group >> started && group > 1 && started != 0)
+        kill_group_started(static_cast<pid_t>(group), started);
     forget_guest_group(session_dir);
 }
 

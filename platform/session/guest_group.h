@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace machine {
 
@@ -13,9 +14,21 @@ namespace machine {
 void note_guest_group(const std::string& session_dir, pid_t group);
 void forget_guest_group(const std::string& session_dir);
 // Kills the noted group when its leader is still the process that was
-// started then (an id used again is never hit), and forgets it.
+// started then (an id used again is never hit), or, with the leader gone,
+// the processes still in the group that started after it; then forgets it.
 void end_guest_group(const std::string& session_dir);
 // The start time of a process in clock ticks since boot; 0 when it is gone.
 unsigned long long process_start_time(pid_t pid);
+
+// A process as /proc shows it.
+struct ProcessEntry {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    bool zombie = false;
+    unsigned long long start = 0; // clock ticks since boot
+};
+// Every process the system shows.
+std::vector<ProcessEntry> list_processes();
 
 } // namespace machine

@@ -26,7 +26,7 @@ struct Config {
     int scale = 0;                 // 0 = auto
     bool square = false;           // aspect square, else 4:3
     bool fullscreen = false;
-    std::string dos_emulator;             // host command line; empty = none
+    std::string dos_emulator;             // "dosbox", a host command line; empty = none
     std::string dos_keyboard;             // DOSBox's layout code; empty = the desktop's
     std::string dos_cycles;               // DOSBox's cycles setting; empty = auto
     std::string keys;                     // key script, absolute host path

@@ -111,7 +111,8 @@ void start_session() {
     state = State();
     state.environment = config.environment;
     if (!screen::attach(session_directory, true))
-        refuse_start("Cannot make the session's screen in " + session_directory);
+        refuse_start("Cannot make the session's screen in " + session_directory + ": " +
+                     std::strerror(errno));
     ::setenv("ROAMER_SESSION", session_directory.c_str(), 1);
 }
 

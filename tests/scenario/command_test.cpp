@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -54,9 +55,43 @@ TEST(CommandScenario, MissingCommandAndProgramThatCannotStart) {
     scenario::Result r = m.run("COMMAND.COM", {"/C", "nosuch"});
     EXPECT_EQ(r.out, "Bad command or file name\n");
     EXPECT_EQ(r.exit_code, 1);
-    r = m.run("COMMAND.COM", {"/C", "old"});
-    EXPECT_EQ(r.out, "Cannot run C:\\OLD.EXE: no DOS emulator is set in the machine file\n");
-    EXPECT_EQ(r.exit_code, 1);
+}
+
+// Every way a DOS binary fails to start is one line saying why, ERRORLEVEL
+// 255, and the batch goes on.
+TEST(CommandScenario, ADosBinaryThatCannotStartSaysWhyAndTheBatchGoesOn) {
+    Machine m;
+    m.keys("");
+    m.write(m.drive('C') / "OLD.EXE", "MZ\x90\x00", false);
+    m.write(m.drive('C') / "T.BAT",
+            "@echo off\r\nold\r\nif errorlevel 255 echo went on with 255\r\n");
+    fs::path bin = m.root() / "bin", plain = m.root() / "plain";
+    // A dosbox that ends before it runs anything.
+    m.write(bin / "dosbox", "#!/bin/sh\nexit 3\n", true);
+    m.write(plain, "#!/bin/sh\n", false);
+    const char* saved = std::getenv("PATH");
+    std::string old = saved ? saved : "";
+    struct Case {
+        std::string emulator, path, line;
+    } cases[] = {
+        {"", old, "no DOS emulator is set in the machine file"},
+        {"dosbox", "/nonexistent",
+         "DOSBox is not installed (apt install dosbox), or set dos_emulator in the machine file"},
+        {"/nonexistent/emu {program} -exit", old, "the DOS emulator /nonexistent/emu is missing"},
+        {"/", old, "the DOS emulator / is a folder"},
+        {plain.string(), old, "the DOS emulator " + plain.string() + " is not executable"},
+        {"dosbox", bin.string() + ":" + old, "DOSBox ended before the program started"},
+    };
+    for (const Case& one : cases) {
+        m.set("programs", "dos_emulator = " + one.emulator);
+        ::setenv("PATH", one.path.c_str(), 1);
+        scenario::Result r = m.run("COMMAND.COM", {"/C", "t"});
+        ::setenv("PATH", old.c_str(), 1);
+        EXPECT_EQ(r.out, "Cannot run C:\\OLD.EXE: " + one.line + "\nwent on with 255\n")
+            << one.emulator << "\n"
+            << r.err;
+        EXPECT_EQ(r.exit_code, 255) << one.emulator; // the last program's code
+    }
 }
 
 TEST(CommandScenario, DirListsTheFixtureInBothLayouts) {
@@ -141,6 +176,41 @@ TEST(CommandScenario, AbortAtTheCriticalErrorCancelsTheBatchNotTheShell) {
         << r.out;
     EXPECT_EQ(r.out.find("not reached"), std::string::npos);
     EXPECT_NE(r.out.find("shell goes on\n"), std::string::npos);
+}
+
+// A host program COMMAND.COM runs that prints COMMAND.COM's peak memory
+// (VmHWM, in KiB), so a test sees it after the lines before it have run.
+const char* const peak_script = "#!/bin/sh\ngrep VmHWM /proc/$PPID/status\n";
+
+long peak_kib(const std::string& out) {
+    std::size_t at = out.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(out.substr(at + 6));
+}
+
+// A batch that calls itself stops at the nesting limit with one line: its
+// copies end, the batch that called it goes on, and so does the prompt; the
+// memory stays small (unbounded, it grew by megabytes a second).
+TEST(CommandScenario, ABatchThatCallsItselfStopsAtTheNestingLimit) {
+    Machine m;
+    fs::path c = m.drive('C');
+    m.write(c / "SELF.BAT", "echo deeper\r\ncall C:\\SELF.BAT\r\necho not after the limit\r\n");
+    m.write(c / "PEAK.COM", peak_script, true);
+    m.write(c / "T.BAT", "@echo off\r\ncall self\r\necho the caller goes on\r\n");
+    m.keys("\"t\" Enter \"peak\" Enter \"exit\" Enter");
+    scenario::Result r = m.run("COMMAND.COM");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // 100 batches deep (T.BAT and 99 copies of SELF.BAT), the 100th copy is refused.
+    std::string deeper;
+    for (int copy = 0; copy < 99; ++copy) deeper += "deeper\n";
+    EXPECT_NE(r.out.find("C:\\>t\n" + deeper +
+                         "Batch nesting too deep\nthe caller goes on\n\n"
+                         "C:\\>peak\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("not after the limit"), std::string::npos);
+    long peak = peak_kib(r.out);
+    EXPECT_GT(peak, 0) << r.out;
+    EXPECT_LT(peak, 32 * 1024);
 }
 
 // Redirection opens its target as the machine's open does: a FIFO, a

@@ -444,6 +444,39 @@ TEST_P(DosWindow, ClosingTheWindowWhileItWaitsEndsEverything) {
     EXPECT_EQ(processes_of(file), 0);
 }
 
+// The same with a dosbox script in front that starts the real one without
+// exec, a program in the background and one that leaves the process group
+// by setsid: none of them outlives the close.
+TEST_P(DosWindow, ClosingTheWindowEndsWhatAWrappedDosboxStarted) {
+    fs::path bin = machine.root() / "bin";
+    fs::create_directories(bin);
+    fs::create_symlink("/bin/sleep", bin / "nap");
+    std::string nap = (bin / "nap").string();
+    machine.write(
+        bin / "dosbox",
+        "#!/bin/sh\n" + nap + " 600 &\nsetsid " + nap + " 601 &\n/usr/bin/dosbox \"$@\"\n", true);
+    const char* saved = std::getenv("PATH");
+    std::string old = saved ? saved : "";
+    snap_headless("snap prompt.png \"exit\" Enter");
+    ::setenv("PATH", (bin.string() + ":" + old).c_str(), 1);
+    start();
+    ::setenv("PATH", old.c_str(), 1);
+    ASSERT_NE(window, 0u);
+    expect_shown("prompt.png");
+    type_text("textkeys");
+    desktop::type_keys(*display, window, "Return");
+    // DOSBox's own window names the program once it runs it.
+    std::string own =
+        desktop::xdotool(*display, "search --sync --onlyvisible --name 'Program: TEXTKEYS'");
+    ASSERT_FALSE(own.empty());
+    ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (processes_of(file) > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(processes_of(file), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, DosWindow, ::testing::Values(Manager::none, Manager::openbox),
                          [](const ::testing::TestParamInfo<Manager>& info) {
                              return info.param == Manager::none ? "NoManager" : "Openbox";

@@ -80,4 +80,28 @@ TEST(LaunchCycle, InstallLaunchRestartAndQuit) {
     EXPECT_TRUE(contains(trace, "ROAMERC.EXE system \"dir /w\"\n")) << trace;
 }
 
+// A DOS program launched from ROAMER on a host without DOSBox: the line
+// says what to install, the restart batch goes on to its pause and ROAMER.
+TEST(LaunchCycle, ADosProgramWithoutDosboxSaysHowToGetIt) {
+    scenario::Machine m;
+    m.install_programs("ROAMER");
+    m.set("programs", "dos_emulator = dosbox");
+    fs::path c = m.drive('c');
+    m.write(c / "GAMES" / "HELLO.COM", "\xcd\x20"); // int 20h: a DOS program that ends
+    m.keys("");
+    ASSERT_EQ(m.run("ROAMERC.EXE", {}, c / "ROAMER").exit_code, 0);
+    const char* saved = std::getenv("PATH");
+    std::string old = saved ? saved : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    m.keys("Enter Down Down Enter Space Esc y");
+    scenario::Result r = m.run("COMMAND.COM", {"/C", "ROAMER"});
+    ::setenv("PATH", old.c_str(), 1);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Cannot run C:\\GAMES\\HELLO.COM: DOSBox is not installed (apt "
+                                "install dosbox), or set dos_emulator in the machine file\n\n"
+                                "Press any key to continue . . ."))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, " Thanks for using ROAMER!")) << r.out;
+}
+
 } // namespace

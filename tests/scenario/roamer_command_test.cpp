@@ -240,6 +240,10 @@ TEST(RoamerCommand, WritesTheDefaultMachineOnceNamingTheXdgDataHome) {
     std::string machine = m.read(config / "roamer/machine.ini");
     EXPECT_TRUE(contains(machine, "C = " + data.string() + "/roamer/drive_c\n")) << machine;
     EXPECT_TRUE(contains(machine, "backend = window\n")) << machine;
+    // The DOSBox keys, commented out at the values a machine without them has.
+    for (const char* line :
+         {"\n; dos_emulator = dosbox ", "\n; dos_keyboard = ", "\n; dos_cycles = auto "})
+        EXPECT_TRUE(contains(machine, "[programs]\n") && contains(machine, line)) << machine;
 
     m.write(config / "roamer/machine.ini", "[drives]\nC = mine\n");
     roamer_with(m, env);
