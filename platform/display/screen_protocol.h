@@ -3,6 +3,8 @@
 // (pixels, cells, keys) is in the shared memory (screen_shared.h).
 #pragma once
 
+#include <cstddef>
+
 namespace screen {
 
 // The socket the screen listens on, in the session directory.
@@ -20,6 +22,12 @@ inline constexpr char msg_drawn = 'D'; // the picture changed (sent once per uns
 // screen until a key, a click or 2 s, then close and exit; graphics-only
 // window: write the place into the shared memory and exit at once).
 inline constexpr char msg_end = 'E';
+
+// A second start of the machine, from outside the session: bring the window
+// to the front and give it the focus. The desktop's activation token, if
+// the start was given one, follows, ended by a newline.
+inline constexpr char msg_raise = 'A';
+inline constexpr std::size_t longest_token = 255;
 
 // Screen to program.
 inline constexpr char msg_ready = 'R';  // first byte of every connection: the window is up

@@ -101,6 +101,7 @@ void on_message(State& screen, Message message) {
     // and the guest picture's count.
     if (message == Message::drawn) screen.guest.retry = true;
     if (message == Message::end) end_of_session(screen);
+    if (message == Message::raise && !screen.closed) raise_window(screen, take_raise_token());
 }
 
 void on_window_event(State& screen, const SDL_WindowEvent& event) {

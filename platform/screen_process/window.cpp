@@ -1,10 +1,15 @@
 #include "platform/screen_process/window.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace screen_process {
 
 namespace {
+
+// The desktop entry's name (io.github.roamer.Roamer.desktop): the X11 class
+// and the Wayland app_id.
+constexpr const char* app_id = "io.github.roamer.Roamer";
 
 // SDL's offscreen and dummy drivers make a window nobody can see.
 constexpr std::string_view real_drivers[] = {"x11", "wayland", "kmsdrm"};
@@ -68,8 +73,10 @@ Rect window_rect(SDL_Window* window) {
 // are worked out again with it.
 void fit_with_frame(State& screen) {
     Frame frame;
-    if (SDL_GetWindowBordersSize(screen.window, &frame.top, &frame.left, &frame.bottom,
-                                 &frame.right) != 0)
+    if (std::optional<Frame> extents = frame_extents(screen.window))
+        frame = *extents;
+    else if (SDL_GetWindowBordersSize(screen.window, &frame.top, &frame.left, &frame.bottom,
+                                      &frame.right) != 0)
         return;
     int scale = scale_for(screen, frame);
     int width = screen.logical.width * scale, height = screen.logical.height * scale;
@@ -116,6 +123,10 @@ void set_fullscreen(State& screen, bool fill) {
 } // namespace
 
 bool open_window(State& screen, std::string& failure) {
+    // A task bar groups the window under the menu entry of this name; a
+    // class the user set stays.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", app_id, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id, 0);
     screen.logical = {screen::width, screen.arguments.aspect == Aspect::square ? 350 : 480};
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -147,6 +158,21 @@ bool open_window(State& screen, std::string& failure) {
 
 void toggle_fullscreen(State& screen) {
     set_fullscreen(screen, !screen.fullscreen);
+}
+
+void raise_window(State& screen, const std::string& token) {
+    if (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(screen.window);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (token.empty() || !driver || std::string_view(driver) != "wayland") {
+        SDL_RaiseWindow(screen.window);
+        return;
+    }
+    // SDL hands a token to the compositor only as it shows a window: the
+    // window is shown anew with it (the same window, drawn again).
+    ::setenv("XDG_ACTIVATION_TOKEN", token.c_str(), 1);
+    SDL_HideWindow(screen.window);
+    SDL_ShowWindow(screen.window);
+    screen.needs_present = true;
 }
 
 void remember_place(State& screen) {

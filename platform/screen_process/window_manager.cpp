@@ -71,7 +71,34 @@ std::optional<Display*> x11_display(SDL_Window* window) {
     return info.info.x11.display;
 }
 
+// _NET_FRAME_EXTENTS: left, right, top, bottom, as the manager set them.
+std::optional<Frame> x11_frame_extents(Display* display, Window window) {
+    Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
+    if (extents == 0) return {};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<Frame> frame;
+    if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && type == XA_CARDINAL && format == 32 && count == 4) {
+        const long* sides = reinterpret_cast<const long*>(data);
+        frame = Frame{static_cast<int>(sides[2]), static_cast<int>(sides[0]),
+                      static_cast<int>(sides[3]), static_cast<int>(sides[1])};
+    }
+    if (data) XFree(data);
+    return frame;
+}
+
 } // namespace
+
+std::optional<Frame> frame_extents(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return x11_frame_extents(info.info.x11.display, info.info.x11.window);
+}
 
 bool has_window_manager(SDL_Window* window) {
     // Wayland's compositor and SDL's own kmsdrm full screen need no help.

@@ -91,7 +91,7 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
@@ -103,7 +103,7 @@ VirtualDisplay::VirtualDisplay() {
         // -noreset: the server would otherwise reset when its last client
         // leaves, and forget a keyboard layout set by a tool before the
         // program connects.
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -356,4 +356,37 @@ bool desktop::ask_window_to_close(const VirtualDisplay& display, unsigned long w
     XSendEvent(x, window, False, NoEventMask, &event);
     XCloseDisplay(x);
     return true;
+}
+
+desktop::PlainWindow::PlainWindow(const VirtualDisplay& display) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return;
+    connection_ = x;
+    Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 100, 0, 0, 0);
+    XStoreName(x, window, "plain");
+    XMapWindow(x, window);
+    XSync(x, False);
+    id_ = window;
+}
+
+desktop::PlainWindow::~PlainWindow() {
+    if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
+}
+
+unsigned long desktop::active_window(const VirtualDisplay& display) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return 0;
+    Atom active = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long found = 0;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), active, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1)
+        found = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    XCloseDisplay(x);
+    return found;
 }

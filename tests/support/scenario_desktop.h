@@ -25,10 +25,11 @@ std::string output_of(const std::string& command);
 // The exit code, or nothing when the process has not ended in time.
 std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit);
 
-// Xvfb on a display number it picks itself; stopped with this object.
+// Xvfb on a display number it picks itself, its screen of the size given
+// ("1024x768x24"); stopped with this object.
 class VirtualDisplay {
   public:
-    VirtualDisplay();
+    explicit VirtualDisplay(const std::string& screen = "1024x768x24");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -52,6 +53,23 @@ class WindowManager {
     pid_t pid_ = -1;
     bool managing_ = false;
 };
+// A plain window of a client of its own, mapped: something else to give the
+// focus to. Gone with this object.
+class PlainWindow {
+  public:
+    explicit PlainWindow(const VirtualDisplay& display);
+    ~PlainWindow();
+    PlainWindow(const PlainWindow&) = delete;
+    PlainWindow& operator=(const PlainWindow&) = delete;
+    unsigned long id() const { return id_; } // 0 when it could not be made
+
+  private:
+    void* connection_ = nullptr;
+    unsigned long id_ = 0;
+};
+// The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
+unsigned long active_window(const VirtualDisplay& display);
+
 // Whether a window manager announces itself on the display's root window.
 bool window_manager_running(const VirtualDisplay& display);
 
