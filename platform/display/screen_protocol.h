@@ -18,6 +18,9 @@ inline constexpr const char* guest_picture_name = "guest";
 
 // Program to screen.
 inline constexpr char msg_drawn = 'D'; // the picture changed (sent once per unseen change)
+// A DOS program starts: read the desktop's keyboard layout as it is now into
+// WindowState::desktop_layout, then count WindowState::layouts_read up.
+inline constexpr char msg_read_layout = 'L';
 // The first process has done its work (session screen: show the last text
 // screen until a key, a click or 2 s, then close and exit; graphics-only
 // window: write the place into the shared memory and exit at once).

@@ -270,6 +270,35 @@ void mark_closed() {
 
 namespace {
 
+std::uint32_t layouts_read() {
+    screen::Locked locked(screen::shared());
+    return screen::shared().window.layouts_read;
+}
+
+// Until the screen has counted a read past before, or a second has gone.
+void wait_for_layout_read(std::uint32_t before) {
+    auto deadline = screen::monotonic_ms() + 1000;
+    while (layouts_read() == before) {
+        long left = static_cast<long>(deadline - screen::monotonic_ms());
+        pollfd watch{connection, POLLIN, 0};
+        if (left <= 0 || ::poll(&watch, 1, static_cast<int>(left)) < 0 || !drain()) return;
+    }
+}
+
+} // namespace
+
+std::string desktop_layout() {
+    if (has_window() && connect_to_screen()) {
+        std::uint32_t before = layouts_read();
+        send_message(screen::msg_read_layout);
+        wait_for_layout_read(before);
+    }
+    screen::Locked locked(screen::shared());
+    return screen::shared().window.desktop_layout;
+}
+
+namespace {
+
 // The token a desktop gives the program it starts, when it is one line.
 std::string activation_token() {
     const char* token = std::getenv("XDG_ACTIVATION_TOKEN");

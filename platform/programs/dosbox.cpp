@@ -21,6 +21,7 @@
 #include "platform/dos/dospath.h"
 #include "platform/dos/names.h"
 #include "platform/keys/dos_layouts.h"
+#include "platform/link/screen_link.h"
 #include "platform/programs/dosbox_launch.h"
 #include "platform/programs/dosbox_screen.h"
 #include "platform/session/machine.h"
@@ -204,12 +205,8 @@ std::string dos_program_text(const Place& program_place, const std::string& host
 
 std::string keyboard_layout() {
     if (!machine::config.dos_keyboard.empty()) return machine::config.dos_keyboard;
-    std::string desktop;
-    {
-        screen::Locked lock(screen::shared());
-        desktop = screen::shared().window.desktop_layout;
-    }
-    std::string code = dos_layouts::from_desktop(desktop);
+    // As the desktop has it now: a layout switched since the last program counts.
+    std::string code = dos_layouts::from_desktop(screen_link::desktop_layout());
     return code.empty() ? "us" : code;
 }
 

@@ -78,7 +78,7 @@ bool read_client(Client& client, std::uint32_t event_type) {
     char bytes[64];
     ssize_t got = ::read(client.fd, bytes, sizeof bytes);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return false;
-    bool drawn = false, end = false, raise = false;
+    bool drawn = false, end = false, raise = false, layout = false;
     for (ssize_t i = 0; i < got; ++i) {
         if (client.raising) {
             raise |= take_token_byte(client, bytes[i]);
@@ -86,6 +86,7 @@ bool read_client(Client& client, std::uint32_t event_type) {
         }
         drawn |= bytes[i] == screen::msg_drawn;
         end |= bytes[i] == screen::msg_end;
+        layout |= bytes[i] == screen::msg_read_layout;
         if (bytes[i] == screen::msg_raise) {
             client.raising = true;
             client.token.clear();
@@ -94,6 +95,7 @@ bool read_client(Client& client, std::uint32_t event_type) {
     if (drawn) post(event_type, Message::drawn);
     if (end) post(event_type, Message::end);
     if (raise) post(event_type, Message::raise);
+    if (layout) post(event_type, Message::read_layout);
     return true;
 }
 

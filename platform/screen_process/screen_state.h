@@ -17,7 +17,7 @@
 namespace screen_process {
 
 // User events the listener thread posts to the main thread.
-enum class Message { drawn = 1, end = 2, raise = 3 };
+enum class Message { drawn = 1, end = 2, raise = 3, read_layout = 4 };
 
 // A DOS program's picture (guest_picture.h), mapped while its run lasts.
 struct GuestView {

@@ -1,5 +1,6 @@
 #include "platform/screen_process/window.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -173,6 +174,14 @@ void raise_window(State& screen, const std::string& token) {
     SDL_HideWindow(screen.window);
     SDL_ShowWindow(screen.window);
     screen.needs_present = true;
+}
+
+void note_desktop_layout(State& screen) {
+    std::string layout = desktop_layout(screen.window);
+    screen::Locked lock(*screen.memory);
+    screen::WindowState& state = screen.memory->window;
+    std::snprintf(state.desktop_layout, sizeof state.desktop_layout, "%s", layout.c_str());
+    ++state.layouts_read;
 }
 
 void remember_place(State& screen) {

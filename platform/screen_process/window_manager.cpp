@@ -3,6 +3,7 @@
 // placed window, the keyboard layout and a key's place. Xlib stays in this
 // file (its macros clash).
 #include <SDL2/SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/keys/dos_layouts.h"
 #include "platform/screen_process/desktop_layout.h"
 #include "platform/screen_process/window.h"
 
@@ -48,9 +50,13 @@ bool x11_has_window_manager(Display* display) {
     return running;
 }
 
+// The layout of the group in force now: a group switched with a toggle
+// counts, as setxkbmap's names do.
 std::string x11_desktop_layout(Display* display) {
     Atom names = XInternAtom(display, "_XKB_RULES_NAMES", True);
     if (names == 0) return "";
+    XkbStateRec keyboard{};
+    unsigned group = XkbGetState(display, XkbUseCoreKbd, &keyboard) == Success ? keyboard.group : 0;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -59,9 +65,25 @@ std::string x11_desktop_layout(Display* display) {
     if (XGetWindowProperty(display, DefaultRootWindow(display), names, 0, 1024, False, XA_STRING,
                            &type, &format, &count, &after, &data) == Success &&
         data && type == XA_STRING && format == 8)
-        layout = first_layout({reinterpret_cast<const char*>(data), count});
+        layout = layout_of_group({reinterpret_cast<const char*>(data), count}, group);
     if (data) XFree(data);
     return layout;
+}
+
+// The keys at the places that tell a layout, in dos_layouts' order.
+constexpr SDL_Scancode telling_places[dos_layouts::telling_keys] = {
+    SDL_SCANCODE_Y,        SDL_SCANCODE_Z, SDL_SCANCODE_Q,           SDL_SCANCODE_A,
+    SDL_SCANCODE_M,        SDL_SCANCODE_W, SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_RIGHTBRACKET,
+    SDL_SCANCODE_SEMICOLON};
+
+// Where the desktop names none: what SDL's keymap (the compositor's, its
+// group in force) gives at those places; a character key's SDL keycode is
+// its Unicode value.
+std::string keymap_layout() {
+    std::u32string characters;
+    for (SDL_Scancode place : telling_places)
+        characters.push_back(static_cast<char32_t>(SDL_GetKeyFromScancode(place)));
+    return dos_layouts::desktop_of_characters(characters);
 }
 
 std::optional<Display*> x11_display(SDL_Window* window) {
@@ -108,7 +130,7 @@ bool has_window_manager(SDL_Window* window) {
 
 std::string desktop_layout(SDL_Window* window) {
     std::optional<Display*> display = x11_display(window);
-    return display ? x11_desktop_layout(*display) : "";
+    return display ? x11_desktop_layout(*display) : keymap_layout();
 }
 
 int input_code_of(const SDL_SysWMmsg* message) {

@@ -261,6 +261,33 @@ TEST_F(ScreenWindowTest, TheDesktopsFirstLayoutIsWrittenAtTheStart) {
     EXPECT_STREQ(session->memory().window.desktop_layout, "fr");
 }
 
+// Asked again (as each DOS program starts), the screen reads the layout in
+// force now: one set after it started, and the second group of a toggle.
+TEST_F(ScreenWindowTest, AskedForTheLayoutItReadsTheGroupInForceNow) {
+    desktop::output_of("setxkbmap -display " + display->name() + " us");
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    struct Step {
+        const char* layouts;
+        unsigned group;
+        const char* read;
+    } steps[] = {{"de", 0, "de"}, {"us,de", 1, "de"}, {"us,de", 0, "us"}, {"fr,us", 1, "us"}};
+    for (const Step& step : steps) {
+        desktop::output_of("setxkbmap -display " + display->name() + " -layout " + step.layouts);
+        ASSERT_TRUE(desktop::lock_keyboard_group(*display, step.group)) << step.layouts;
+        std::uint32_t before;
+        {
+            screen::Locked lock(session->memory());
+            before = session->memory().window.layouts_read;
+        }
+        screen_test::send_message(program, screen::msg_read_layout);
+        EXPECT_EQ(screen_test::next_message(program, 10s), screen::msg_wake) << step.layouts;
+        screen::Locked lock(session->memory());
+        EXPECT_NE(session->memory().window.layouts_read, before) << step.layouts;
+        EXPECT_STREQ(session->memory().window.desktop_layout, step.read)
+            << step.layouts << " group " << step.group;
+    }
+}
+
 TEST_F(ScreenWindowTest, EndsAtOnceWithTheSessionsFirstProcess) {
     ASSERT_NO_FATAL_FAILURE(start({}));
     session->end_watched();

@@ -324,6 +324,7 @@ scenario::Snap grab(const VirtualDisplay& display, const std::string& window) {
 } // namespace desktop
 
 // Xlib's macros (None, True, Status) break GoogleTest: it comes last.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -389,4 +390,14 @@ unsigned long desktop::active_window(const VirtualDisplay& display) {
     if (data) XFree(data);
     XCloseDisplay(x);
     return found;
+}
+
+bool desktop::lock_keyboard_group(const VirtualDisplay& display, unsigned group) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return false;
+    XkbStateRec state{};
+    bool locked = XkbLockGroup(x, XkbUseCoreKbd, group) &&
+                  XkbGetState(x, XkbUseCoreKbd, &state) == Success && state.group == group;
+    XCloseDisplay(x);
+    return locked;
 }

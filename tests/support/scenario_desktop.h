@@ -70,6 +70,10 @@ class PlainWindow {
 // The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
 unsigned long active_window(const VirtualDisplay& display);
 
+// Locks the keyboard to XKB group group (0 the first), as a toggle key does;
+// true once the server reports it in force.
+bool lock_keyboard_group(const VirtualDisplay& display, unsigned group);
+
 // Whether a window manager announces itself on the display's root window.
 bool window_manager_running(const VirtualDisplay& display);
 
