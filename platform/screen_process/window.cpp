@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/screen_process/wayland_seat.h"
+
 namespace screen_process {
 
 namespace {
@@ -46,6 +48,35 @@ std::int64_t display_frame_ms(const State& screen) {
     return 1000 / mode.refresh_rate;
 }
 
+bool on_wayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) == "wayland";
+}
+
+// Software rendering into the window's framebuffer where the driver gives
+// one (X11). Wayland gives none: there the first renderer that works.
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    if (!on_wayland()) return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
+    // SDL's software renderer over a framebuffer that a texture stands in for.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// SDL 2.26 dies in SDL_Init on a Wayland compositor without a seat: with X
+// at hand SDL is sent there, else the screen says why it cannot start.
+bool wayland_usable(std::string& failure) {
+    std::optional<bool> seat = wayland_has_seat();
+    if (!seat || *seat) return true;
+    const char* x_display = std::getenv("DISPLAY");
+    if (x_display && *x_display) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        return true;
+    }
+    failure = "the Wayland compositor has no seat (no keyboard or mouse), which SDL needs";
+    return false;
+}
+
 bool create(State& screen, int scale) {
     const Arguments& arguments = screen.arguments;
     int x = arguments.placed ? arguments.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -56,7 +87,7 @@ bool create(State& screen, int scale) {
     if (!screen.window) return false;
     // The X key events tell a key's place, which DOSBox is sent.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
+    screen.renderer = make_renderer(screen.window);
     if (!screen.renderer) return false;
     screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, screen::width, screen::height);
@@ -132,17 +163,19 @@ bool open_window(State& screen, std::string& failure) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!wayland_usable(failure)) return false;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        failure = std::string("No video: ") + SDL_GetError();
+        failure = std::string("no video: ") + SDL_GetError();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!is_real_driver(driver)) {
-        failure = std::string("No window on the video driver ") + (driver ? driver : "(none)");
+        failure = std::string("no window on the video driver ") + (driver ? driver : "(none)");
         return false;
     }
+    // Said after "No window: " by the program that wanted one.
     if (!create(screen, scale_for(screen, {}))) {
-        failure = std::string("No window: ") + SDL_GetError();
+        failure = SDL_GetError();
         return false;
     }
     screen.windowed = window_rect(screen.window);
@@ -163,8 +196,7 @@ void toggle_fullscreen(State& screen) {
 
 void raise_window(State& screen, const std::string& token) {
     if (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(screen.window);
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (token.empty() || !driver || std::string_view(driver) != "wayland") {
+    if (token.empty() || !on_wayland()) {
         SDL_RaiseWindow(screen.window);
         return;
     }

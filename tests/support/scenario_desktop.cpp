@@ -35,19 +35,26 @@ std::string x_tool(const VirtualDisplay& display, const std::string& arguments) 
     return output_of("DISPLAY=" + display.name() + " " + arguments + " 2>/dev/null");
 }
 
+std::string name_of(const std::string& variable) {
+    return variable.substr(0, variable.find('='));
+}
+
 // The test's own environment less what would point the child elsewhere.
-std::vector<std::string> window_environment(const VirtualDisplay& display,
+std::vector<std::string> window_environment(const std::vector<std::string>& display_variables,
                                             const fs::path& machine_file) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
-        std::string name = text.substr(0, text.find('='));
+        std::string name = name_of(text);
+        bool displayed =
+            std::any_of(display_variables.begin(), display_variables.end(),
+                        [&](const std::string& given) { return name_of(given) == name; });
         if (name != "ROAMER_SESSION" && name != "ROAMER_MACHINE" && name != "DISPLAY" &&
-            name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER")
+            name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && !displayed)
             env.push_back(text);
     }
     env.push_back("ROAMER_MACHINE=" + machine_file.string());
-    env.push_back("DISPLAY=" + display.name());
+    env.insert(env.end(), display_variables.begin(), display_variables.end());
     return env;
 }
 
@@ -154,9 +161,19 @@ WindowManager::~WindowManager() {
 pid_t start_in_window(const VirtualDisplay& display, const fs::path& machine_file,
                       const std::string& program, const std::vector<std::string>& args,
                       const fs::path& host_cwd) {
+    return start_on_display({"DISPLAY=" + display.name()}, machine_file, program, args, host_cwd);
+}
+
+std::string started_output() {
+    return log_text();
+}
+
+pid_t start_on_display(const std::vector<std::string>& display_variables,
+                       const fs::path& machine_file, const std::string& program,
+                       const std::vector<std::string>& args, const fs::path& host_cwd) {
     std::vector<std::string> words{(fs::path(ROAMER_DIR) / program).string()};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<std::string> env = window_environment(display, machine_file);
+    std::vector<std::string> env = window_environment(display_variables, machine_file);
     std::vector<char*> argv, envp;
     for (auto& word : words) argv.push_back(word.data());
     for (auto& entry : env) envp.push_back(entry.data());
@@ -294,7 +311,10 @@ pid_t window_pid(const VirtualDisplay& display, unsigned long window) {
 }
 
 scenario::Snap grab(const VirtualDisplay& display, const std::string& window) {
-    std::string ppm = x_tool(display, "import -window " + window + " -depth 8 ppm:-");
+    return snap_of_ppm(x_tool(display, "import -window " + window + " -depth 8 ppm:-"));
+}
+
+scenario::Snap snap_of_ppm(const std::string& ppm) {
     std::istringstream header(ppm);
     std::string magic;
     int width = 0, height = 0, maximum = 0;

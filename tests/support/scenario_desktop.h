@@ -82,6 +82,13 @@ bool window_manager_running(const VirtualDisplay& display);
 pid_t start_in_window(const VirtualDisplay& display, const std::filesystem::path& machine_file,
                       const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& host_cwd);
+// The same with the display named by the variables given ("DISPLAY=:1", or
+// WAYLAND_DISPLAY and XDG_RUNTIME_DIR) in place of the test's own.
+pid_t start_on_display(const std::vector<std::string>& display_variables,
+                       const std::filesystem::path& machine_file, const std::string& program,
+                       const std::vector<std::string>& args, const std::filesystem::path& host_cwd);
+// What the last program started so wrote on its standard output and error.
+std::string started_output();
 // Kills the program if it still runs.
 void stop(pid_t pid);
 
@@ -112,6 +119,9 @@ pid_t window_pid(const VirtualDisplay& display, unsigned long window);
 // The window's pixels (or the whole screen's, for "root") as a snap whose
 // palette is the colours seen; width 0 when the grab failed.
 scenario::Snap grab(const VirtualDisplay& display, const std::string& window);
+// A binary PPM (P6, 255) as a snap whose palette is the colours seen; width
+// 0 when it is none, or has more than 256 colours.
+scenario::Snap snap_of_ppm(const std::string& ppm);
 // What a window manager sends when the user clicks the close button.
 bool ask_window_to_close(const VirtualDisplay& display, unsigned long window);
 
