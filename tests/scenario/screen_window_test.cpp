@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,6 +287,39 @@ TEST_F(ScreenWindowTest, AskedForTheLayoutItReadsTheGroupInForceNow) {
         EXPECT_STREQ(session->memory().window.desktop_layout, step.read)
             << step.layouts << " group " << step.group;
     }
+}
+
+// A second start's raise, its activation token after it: the window comes
+// back to the front with the focus, and the token's bytes are no messages
+// (in graphics mode an E among them would end the screen at once).
+TEST_F(ScreenWindowTest, ARaiseBringsTheWindowToTheFrontAndItsTokenIsNoMessage) {
+    if (desktop::output_of("command -v openbox").empty())
+        GTEST_SKIP() << "openbox is not installed";
+    ASSERT_NO_FATAL_FAILURE(start_window_manager());
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    session->memory().mode = screen::Mode::graphics;
+    session->drawn(program);
+    desktop::PlainWindow other(*display);
+    ASSERT_NE(other.id(), 0u);
+    desktop::xdotool(*display, "windowactivate --sync " + std::to_string(other.id()));
+    auto active_within = [&](unsigned long wanted) {
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms))
+            if (desktop::active_window(*display) == wanted) return true;
+        return false;
+    };
+    ASSERT_TRUE(active_within(other.id()));
+
+    int raiser = session->connect();
+    ASSERT_EQ(screen_test::next_message(raiser, 10s), screen::msg_ready);
+    std::string raise = std::string(1, screen::msg_raise) + "END-DRAWN-TOKEN\n";
+    ASSERT_EQ(::send(raiser, raise.data(), raise.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(raise.size()));
+    EXPECT_TRUE(active_within(window))
+        << "the active window is " << desktop::active_window(*display);
+    // Still there: a layout read is answered.
+    screen_test::send_message(program, screen::msg_read_layout);
+    EXPECT_EQ(screen_test::next_message(program, 10s), screen::msg_wake);
 }
 
 TEST_F(ScreenWindowTest, EndsAtOnceWithTheSessionsFirstProcess) {
