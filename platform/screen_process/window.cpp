@@ -178,6 +178,12 @@ bool open_window(State& screen, std::string& failure) {
         failure = SDL_GetError();
         return false;
     }
+    // Shown at the size it keeps: the frame is known before it is mapped.
+    if (std::optional<Frame> frame = frame_to_come(screen.window)) {
+        int scale = scale_for(screen, *frame);
+        SDL_SetWindowSize(screen.window, screen.logical.width * scale,
+                          screen.logical.height * scale);
+    }
     screen.windowed = window_rect(screen.window);
     if (screen.arguments.placed) place_client_area(screen.window);
     SDL_ShowWindow(screen.window);

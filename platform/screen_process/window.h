@@ -28,6 +28,10 @@ bool has_window_manager(SDL_Window* window);
 // The frame the X window manager put around the window, read from the X
 // server itself (SDL's own copy lags behind); nothing elsewhere.
 std::optional<Frame> frame_extents(SDL_Window* window);
+// Before the window is shown: the frame the X window manager will put
+// around it, asked for (_NET_REQUEST_FRAME_EXTENTS) where the manager says it
+// answers; nothing elsewhere.
+std::optional<Frame> frame_to_come(SDL_Window* window);
 // The desktop's keyboard layout in force now, as XKB names it ("de"): on X11
 // the current group's, elsewhere the one the keymap's keys tell; empty when
 // none is known.

@@ -8,6 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -18,6 +21,9 @@
 namespace screen_process {
 
 namespace {
+
+// A manager that says it answers a frame request does so at once.
+constexpr int frame_answer_ms = 500;
 
 // A check window that is gone must not end the process in Xlib's handler.
 int ignore_error(Display*, XErrorEvent*) {
@@ -113,6 +119,39 @@ std::optional<Frame> x11_frame_extents(Display* display, Window window) {
     return frame;
 }
 
+// Whether the manager lists the atom in _NET_SUPPORTED.
+bool supports(Display* display, Atom wanted) {
+    Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    if (supported == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The manager's answer comes as a property change on the window: until it
+// is there, or the time is up.
+std::optional<Frame> frame_set_within(Display* display, Window window, int ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (std::optional<Frame> frame = x11_frame_extents(display, window)) return frame;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&connection, 1, static_cast<int>(left.count())) <= 0)
+            return {};
+    }
+}
+
 } // namespace
 
 std::optional<Frame> frame_extents(SDL_Window* window) {
@@ -120,6 +159,24 @@ std::optional<Frame> frame_extents(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
     return x11_frame_extents(info.info.x11.display, info.info.x11.window);
+}
+
+std::optional<Frame> frame_to_come(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    Display* display = info.info.x11.display;
+    Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", True);
+    if (request == 0 || !x11_has_window_manager(display) || !supports(display, request)) return {};
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = info.info.x11.window;
+    event.xclient.message_type = request;
+    event.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    return frame_set_within(display, info.info.x11.window, frame_answer_ms);
 }
 
 bool has_window_manager(SDL_Window* window) {

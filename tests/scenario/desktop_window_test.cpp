@@ -119,6 +119,8 @@ class DesktopWindowFit : public DesktopWindow, public ::testing::WithParamInterf
 TEST_P(DesktopWindowFit, TheWindowWithItsFrameFitsTheScreenAtTheLargestScale) {
     const FitCase& fit = GetParam();
     ASSERT_NO_FATAL_FAILURE(open_desktop(fit.screen));
+    desktop::MappedWidths frames(*display);
+    ASSERT_TRUE(frames.watching());
     start();
     ASSERT_NE(window, 0u);
     std::vector<long> frame; // left, right, top, bottom
@@ -141,6 +143,9 @@ TEST_P(DesktopWindowFit, TheWindowWithItsFrameFitsTheScreenAtTheLargestScale) {
     EXPECT_LE(inner.y + inner.height + frame[3], fit.height);
     EXPECT_TRUE(640 * (fit.scale + 1) + frame[0] + frame[1] > fit.width ||
                 480 * (fit.scale + 1) + frame[2] + frame[3] > fit.height);
+    // Never shown larger first: the frame was asked for before the window
+    // was mapped.
+    EXPECT_LE(frames.widest(), fit.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DesktopWindowFit,

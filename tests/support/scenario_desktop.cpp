@@ -421,3 +421,37 @@ bool desktop::lock_keyboard_group(const VirtualDisplay& display, unsigned group)
     XCloseDisplay(x);
     return locked;
 }
+
+desktop::MappedWidths::MappedWidths(const VirtualDisplay& display) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return;
+    connection_ = x;
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+}
+
+desktop::MappedWidths::~MappedWidths() {
+    if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
+}
+
+int desktop::MappedWidths::widest() {
+    Display* x = static_cast<Display*>(connection_);
+    if (!x) return 0;
+    XSync(x, False);
+    while (XPending(x)) {
+        XEvent event;
+        XNextEvent(x, &event);
+        Window window = 0;
+        if (event.type == CreateNotify)
+            width_[window = event.xcreatewindow.window] = event.xcreatewindow.width;
+        else if (event.type == ConfigureNotify)
+            width_[window = event.xconfigure.window] = event.xconfigure.width;
+        else if (event.type == MapNotify)
+            mapped_.insert(window = event.xmap.window);
+        else if (event.type == UnmapNotify || event.type == DestroyNotify)
+            mapped_.erase(event.type == UnmapNotify ? event.xunmap.window
+                                                    : event.xdestroywindow.window);
+        if (window && mapped_.count(window)) widest_ = std::max(widest_, width_[window]);
+    }
+    return widest_;
+}

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,24 @@ class PlainWindow {
     void* connection_ = nullptr;
     unsigned long id_ = 0;
 };
+// Watches the windows on the display's root (a window manager's frames) from
+// its making on: the widest any of them was while mapped, read when asked.
+class MappedWidths {
+  public:
+    explicit MappedWidths(const VirtualDisplay& display);
+    ~MappedWidths();
+    MappedWidths(const MappedWidths&) = delete;
+    MappedWidths& operator=(const MappedWidths&) = delete;
+    bool watching() const { return connection_ != nullptr; }
+    int widest(); // takes in what happened until now
+
+  private:
+    void* connection_ = nullptr;
+    std::map<unsigned long, int> width_;
+    std::set<unsigned long> mapped_;
+    int widest_ = 0;
+};
+
 // The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
 unsigned long active_window(const VirtualDisplay& display);
 
