@@ -88,6 +88,29 @@ TEST_F(WaylandWindow, TheWindowOpensAndShowsWhatTheHeadlessSnapShows) {
     EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0)) << desktop::started_output();
 }
 
+// A second start with the desktop's activation token: refused as ever, and
+// the window, shown anew to hand the token on (weston 10 itself takes no
+// tokens), still shows its picture and takes its keys.
+TEST_F(WaylandWindow, ASecondStartsTokenLeavesTheWindowShowingAndTakingKeys) {
+    machine.keys("snap check.png Esc");
+    ASSERT_EQ(machine.run("GFXCHECK.EXE").exit_code, 0);
+    ASSERT_NO_FATAL_FAILURE(open_desktop());
+    start("GFXCHECK.EXE", {});
+    expect_shown("check.png");
+    fs::path again = machine.write(machine.root() / "again" / "wayland.ini",
+                                   "[drives]\nC = " + c.string() + "\n[video]\nbackend = window\n");
+    std::vector<std::string> variables = compositor->variables();
+    variables.push_back("XDG_ACTIVATION_TOKEN=roamer-test-token");
+    pid_t second = desktop::start_on_display(variables, again, "GFXCHECK.EXE", {}, c);
+    EXPECT_EQ(desktop::wait_exit(second, 20s), std::optional<int>(2));
+    EXPECT_NE(desktop::started_output().find("Another session of this machine is running"),
+              std::string::npos)
+        << desktop::started_output();
+    expect_shown("check.png");
+    compositor->key(KEY_ESC);
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+}
+
 TEST_F(WaylandWindow, TheBrowserDrawsAndTakesTheSeatsKeys) {
     machine.install_programs("ROAMER");
     machine.keys("");
