@@ -155,10 +155,10 @@ void set_fullscreen(State& screen, bool fill) {
 } // namespace
 
 bool open_window(State& screen, std::string& failure) {
-    // A task bar groups the window under the menu entry of this name; a
-    // class the user set stays.
-    ::setenv("SDL_VIDEO_X11_WMCLASS", app_id, 0);
-    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id, 0);
+    // A task bar groups the window under the menu entry of this name (its
+    // StartupWMClass): a class set for SDL programs at large would part them.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", app_id, 1);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id, 1);
     screen.logical = {screen::width, screen.arguments.aspect == Aspect::square ? 350 : 480};
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -111,6 +111,21 @@ TEST_F(WaylandWindow, ASecondStartsTokenLeavesTheWindowShowingAndTakingKeys) {
     EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
 }
 
+// The app_id a task bar groups the window by is the desktop entry's name,
+// as the X11 class is: seen in weston's log of its clients' requests.
+TEST_F(WaylandWindow, ItsAppIdIsTheDesktopEntrysName) {
+    machine.keys("snap check.png Esc");
+    ASSERT_EQ(machine.run("GFXCHECK.EXE").exit_code, 0);
+    ASSERT_NO_FATAL_FAILURE(open_desktop({.log_protocol = true}));
+    start("GFXCHECK.EXE", {});
+    expect_shown("check.png");
+    std::string log = compositor->log();
+    EXPECT_NE(log.find(".set_app_id(\"io.github.roamer.Roamer\")"), std::string::npos)
+        << log.substr(0, 4000);
+    compositor->key(KEY_ESC);
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+}
+
 TEST_F(WaylandWindow, TheBrowserDrawsAndTakesTheSeatsKeys) {
     machine.install_programs("ROAMER");
     machine.keys("");

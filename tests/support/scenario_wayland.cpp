@@ -63,6 +63,7 @@ Compositor::Compositor(const Options& options) {
         ::setenv("ROAMER_WESTON_COMMANDS", fifo.c_str(), 1);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+        if (options.log_protocol) ::setenv("WAYLAND_DEBUG", "server", 1);
         std::vector<std::string> words{"weston",
                                        config,
                                        "--backend=headless-backend.so",

@@ -19,6 +19,7 @@ std::string missing();
 struct Options {
     std::string keymap_layout = "us"; // weston.ini's [keyboard] keymap_layout
     bool seat = true;                 // load the test module (without it: no seat)
+    bool log_protocol = false;        // every request of its clients in its log
 };
 
 // weston on a 1024x768 headless output, its kiosk shell showing a window
