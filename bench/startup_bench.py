@@ -24,10 +24,11 @@ RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 BAR_GREY = b"\x55\x55\x55"  # colour 8, the install bar colour
 
 
-def machine(root, backend, files=100, scale=1, drive=None):
+def machine(root, backend, files=100, scale=1, drive=None, video=""):
     """A C: with COMMAND.COM, ROAMER installed in C:\\ROAMER and that many
     files beside it; or, given a drive whose ROAMER folder already holds its
-    files, that drive with ROAMER installed (over the last run's copy)."""
+    files, that drive with ROAMER installed (over the last run's copy).
+    video: more lines of the [video] section."""
     c = drive or os.path.join(root, "c")
     os.makedirs(os.path.join(c, "ROAMER"), exist_ok=drive is not None)
     for name in ("ROAMERC.EXE", "EGAVGA.BGI"):
@@ -41,8 +42,8 @@ def machine(root, backend, files=100, scale=1, drive=None):
         f.write("snap first.png\n")
     ini = os.path.join(root, "machine.ini")
     with open(ini, "w") as f:
-        f.write("[drives]\nC = %s\n[video]\nbackend = %s\nscale = %d\naspect = square\n"
-                % (c, backend, scale))
+        f.write("[drives]\nC = %s\n[video]\nbackend = %s\nscale = %d\naspect = square\n%s"
+                % (c, backend, scale, video))
         f.write("[headless]\nkeys = script.keys\nsnapdir = .\n")
     return ini, os.path.join(c, "ROAMER")
 

@@ -3,6 +3,8 @@
 // (pixels, cells, keys) is in the shared memory (screen_shared.h).
 #pragma once
 
+#include <cstddef>
+
 namespace screen {
 
 // The socket the screen listens on, in the session directory.
@@ -18,10 +20,19 @@ inline constexpr const char* guest_picture_name = "guest";
 inline constexpr char msg_drawn = 'D'; // the picture changed (sent once per unseen change)
 // The guest library made room in its event ring for a writer that found it full.
 inline constexpr char msg_room = 'S';
+// A DOS program starts: read the desktop's keyboard layout as it is now into
+// WindowState::desktop_layout, then count WindowState::layouts_read up.
+inline constexpr char msg_read_layout = 'L';
 // The first process has done its work (session screen: show the last text
 // screen until a key, a click or 2 s, then close and exit; graphics-only
 // window: write the place into the shared memory and exit at once).
 inline constexpr char msg_end = 'E';
+
+// A second start of the machine, from outside the session: bring the window
+// to the front and give it the focus. The desktop's activation token, if
+// the start was given one, follows, ended by a newline.
+inline constexpr char msg_raise = 'A';
+inline constexpr std::size_t longest_token = 255;
 
 // Screen to program.
 inline constexpr char msg_ready = 'R';  // first byte of every connection: the window is up

@@ -17,7 +17,7 @@ inline constexpr int cell_width = 8, cell_height = 14;    // the 8x14 font
 inline constexpr int width = 640, height = 350;           // both modes
 inline constexpr std::size_t typeahead_size = 15;         // keys, as the BIOS buffer
 inline constexpr std::uint32_t shared_magic = 0x524F4D53; // "SMOR"
-inline constexpr std::uint32_t shared_version = 2;
+inline constexpr std::uint32_t shared_version = 3;
 
 enum class Mode : std::uint8_t { text = 0, graphics = 1 };
 
@@ -52,9 +52,11 @@ struct WindowState {
     std::int32_t x, y;             // the windowed place, as SDL reports it
     bool fullscreen;
     char failure[160]; // why no window opened, NUL-terminated
-    // The desktop's keyboard layout (XKB's first group, "de"), read by the
-    // screen at its start; empty when it has none to tell.
+    // The desktop's keyboard layout as XKB names it ("de"), read by the
+    // screen at its start and at each msg_read_layout; empty when it has
+    // none to tell.
     char desktop_layout[16];
+    std::uint32_t layouts_read; // counted up after each such read
 };
 
 struct Shared {

@@ -36,7 +36,54 @@ constexpr struct {
     {"al", "sq"}, {"rs", "yu"}, {"si", "yu"}, {"ee", ""},   {"lt", ""},      {"lv", ""},
 };
 
+// What each layout's keys at the telling places give unshifted. A dead key
+// gives no character: SDL leaves the US one at its place. A layout that gives what an earlier
+// one gives (gb as us, be as fr, fi as se, latam as es) is left out: the
+// earlier one is taken.
+constexpr struct {
+    const char* xkb;
+    char32_t characters[telling_keys];
+} keymaps[] = {
+    {"us", {U'y', U'z', U'q', U'a', U'm', U'w', U'[', U']', U';'}},
+    {"de", {U'z', U'y', U'q', U'a', U'm', U'w', U'ü', U'+', U'ö'}},
+    {"ch", {U'z', U'y', U'q', U'a', U'm', U'w', U'ü', U']', U'ö'}},
+    {"fr", {U'y', U'w', U'a', U'q', U',', U'z', U'[', U'$', U'm'}},
+    {"it", {U'y', U'z', U'q', U'a', U'm', U'w', U'è', U'+', U'ò'}},
+    {"es", {U'y', U'z', U'q', U'a', U'm', U'w', U'[', U'+', U'ñ'}},
+    {"pt", {U'y', U'z', U'q', U'a', U'm', U'w', U'+', U']', U'ç'}},
+    {"se", {U'y', U'z', U'q', U'a', U'm', U'w', U'å', U']', U'ö'}},
+    {"no", {U'y', U'z', U'q', U'a', U'm', U'w', U'å', U']', U'ø'}},
+    {"dk", {U'y', U'z', U'q', U'a', U'm', U'w', U'å', U']', U'æ'}},
+    {"nl", {U'y', U'z', U'q', U'a', U'm', U'w', U'[', U'*', U'+'}},
+    {"cz", {U'z', U'y', U'q', U'a', U'm', U'w', U'ú', U')', U'ů'}},
+    {"hu", {U'z', U'y', U'q', U'a', U'm', U'w', U'ő', U'ú', U'é'}},
+    {"tr", {U'y', U'z', U'q', U'a', U'm', U'w', U'ğ', U'ü', U'ş'}},
+    {"ru", {U'н', U'я', U'й', U'ф', U'ь', U'ц', U'х', U'ъ', U'ж'}},
+    {"gr", {U'υ', U'ζ', U';', U'α', U'μ', U'ς', U'[', U']', U';'}},
+};
+
+// One place may differ (a variant's odd key); two swapped letters alone are
+// no layout known.
+constexpr std::size_t least_agreement = 8;
+
+std::size_t agreement(const char32_t (&expected)[telling_keys], std::u32string_view characters) {
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < telling_keys && i < characters.size(); ++i)
+        same += expected[i] == characters[i];
+    return same;
+}
+
 } // namespace
+
+std::string desktop_of_characters(std::u32string_view characters) {
+    const char* best = "";
+    std::size_t best_agreement = least_agreement - 1;
+    for (const auto& keymap : keymaps) {
+        std::size_t same = agreement(keymap.characters, characters);
+        if (same > best_agreement) best = keymap.xkb, best_agreement = same;
+    }
+    return best;
+}
 
 const Layout* find(std::string_view code) {
     auto found = std::find_if(std::begin(layouts), std::end(layouts),

@@ -50,10 +50,9 @@ std::string screen_program() {
 
 namespace {
 
-sockaddr_un socket_address() {
+sockaddr_un socket_address(const std::string& path = socket_path()) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::string path = socket_path();
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     return address;
 }
@@ -267,6 +266,67 @@ void mark_closed() {
     memory.window.closed = true;
     memory.window.closed_at_ms = screen::monotonic_ms();
     typeahead::clear(memory.keys);
+}
+
+namespace {
+
+std::uint32_t layouts_read() {
+    screen::Locked locked(screen::shared());
+    return screen::shared().window.layouts_read;
+}
+
+// Until the screen has counted a read past before, or a second has gone.
+void wait_for_layout_read(std::uint32_t before) {
+    auto deadline = screen::monotonic_ms() + 1000;
+    while (layouts_read() == before) {
+        long left = static_cast<long>(deadline - screen::monotonic_ms());
+        pollfd watch{connection, POLLIN, 0};
+        if (left <= 0 || ::poll(&watch, 1, static_cast<int>(left)) < 0 || !drain()) return;
+    }
+}
+
+} // namespace
+
+std::string desktop_layout() {
+    if (has_window() && connect_to_screen()) {
+        std::uint32_t before = layouts_read();
+        send_message(screen::msg_read_layout);
+        wait_for_layout_read(before);
+    }
+    screen::Locked locked(screen::shared());
+    return screen::shared().window.desktop_layout;
+}
+
+namespace {
+
+// The token a desktop gives the program it starts, when it is one line.
+std::string activation_token() {
+    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+    std::string text = token ? token : "";
+    bool sendable = text.size() <= screen::longest_token && text.find('\n') == std::string::npos;
+    return sendable ? text : "";
+}
+
+// The screen answers a connection at once: one that does not is stuck or
+// starting, and the refused start does not wait on it.
+bool first_byte_within(int fd, char& first, int ms) {
+    pollfd watch{fd, POLLIN, 0};
+    return ::poll(&watch, 1, ms) == 1 && TEMP_FAILURE_RETRY(::read(fd, &first, 1)) == 1;
+}
+
+} // namespace
+
+void raise_window_of(const std::string& session_dir) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    sockaddr_un address = socket_address(session_dir + "/" + screen::socket_name);
+    char first = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        first_byte_within(fd, first, 2000) && first == screen::msg_ready) {
+        std::string message = screen::msg_raise + activation_token() + "\n";
+        [[maybe_unused]] ssize_t sent = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+    }
+    ::close(fd);
 }
 
 void end_session() {

@@ -40,6 +40,16 @@ void wait_for_wake();
 // The screen is gone: the programs act as if the window had been closed.
 void mark_closed();
 
+// The desktop's keyboard layout as XKB names it ("de"), as it is now: the
+// screen is asked to read it again and answers within a second; "" when it
+// knows none (or there is no screen).
+std::string desktop_layout();
+
+// A start refused because the session in session_dir runs: asks its screen
+// to bring the window to the front and focus it, handing on the desktop's
+// activation token (XDG_ACTIVATION_TOKEN). Nothing when it has no window.
+void raise_window_of(const std::string& session_dir);
+
 // The first process's end: the screen shows the last text screen, then
 // closes; returns once it has.
 void end_session();

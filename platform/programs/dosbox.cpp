@@ -19,6 +19,7 @@
 #include "platform/console/console.h"
 #include "platform/display/screen_shared.h"
 #include "platform/keys/dos_layouts.h"
+#include "platform/link/screen_link.h"
 #include "platform/programs/dosbox_launch.h"
 #include "platform/programs/dosbox_plan.h"
 #include "platform/programs/dosbox_screen.h"
@@ -70,12 +71,8 @@ fs::path make_work_folder() {
 
 std::string keyboard_layout() {
     if (!machine::config.dos_keyboard.empty()) return machine::config.dos_keyboard;
-    std::string desktop;
-    {
-        screen::Locked lock(screen::shared());
-        desktop = screen::shared().window.desktop_layout;
-    }
-    std::string code = dos_layouts::from_desktop(desktop);
+    // As the desktop has it now: a layout switched since the last program counts.
+    std::string code = dos_layouts::from_desktop(screen_link::desktop_layout());
     return code.empty() ? "us" : code;
 }
 

@@ -160,6 +160,18 @@ bool start_or_refuse(Watch& watch, const fs::path& work, const Display& display,
     return refused(shown, std::string("DOSBox could not be started: ") + std::strerror(errno));
 }
 
+// DOSBox's own window needs an X display (SDL 1.2 knows no Wayland): without
+// one the run would go on where nobody sees it, so it is refused with a line.
+bool own_window_can_show(const Display& display, const std::string& shown) {
+    const char* x_display = std::getenv("DISPLAY");
+    if (!display.own_window || (x_display && *x_display)) return true;
+    console::write_text("Cannot run " + shown +
+                            ": DOSBox would show it in a window of its own, which needs an X "
+                            "display, and there is none\n",
+                        false);
+    return false;
+}
+
 // Starts DOSBox with the library, or without it when it gives no answer.
 bool start_shown(Watch& watch, const fs::path& work, Display& display, const std::string& shown,
                  const std::vector<std::string>& args) {
@@ -168,6 +180,7 @@ bool start_shown(Watch& watch, const fs::path& work, Display& display, const std
         return refused(shown, "its picture cannot be made in " + machine::session_dir() + ": " +
                                   std::strerror(errno));
     machine::trace_event("dosbox " + traced_words(shown, args, !display.library));
+    if (!own_window_can_show(display, shown)) return false;
     if (display.library) show_guest(true);
     if (!start_or_refuse(watch, work, display, shown)) return false;
     if (!display.library || answered(watch)) return true;
@@ -178,7 +191,7 @@ bool start_shown(Watch& watch, const fs::path& work, Display& display, const std
     display.library = false;
     display.own_window = display.keys == KeySource::window;
     machine::trace_event("dosbox " + traced_words(shown, args, !display.library));
-    return start_or_refuse(watch, work, display, shown);
+    return own_window_can_show(display, shown) && start_or_refuse(watch, work, display, shown);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ constexpr std::size_t longest_name = 15; // WindowState::desktop_layout, less it
 
 } // namespace
 
-std::string first_layout(std::string_view names) {
+std::string layout_of_group(std::string_view names, unsigned group) {
     std::size_t start = 0;
     for (std::size_t field = 0; field < layout_field; ++field) {
         start = names.find('\0', start);
@@ -17,9 +17,15 @@ std::string first_layout(std::string_view names) {
         ++start;
     }
     std::string_view layouts = names.substr(start);
-    std::string_view first = layouts.substr(0, layouts.find_first_of(std::string_view(",\0", 2)));
-    if (first.size() > longest_name) return "";
-    return std::string(first);
+    layouts = layouts.substr(0, layouts.find('\0'));
+    for (unsigned skipped = 0; skipped < group; ++skipped) {
+        std::size_t comma = layouts.find(',');
+        if (comma == std::string_view::npos) return "";
+        layouts.remove_prefix(comma + 1);
+    }
+    std::string_view layout = layouts.substr(0, layouts.find(','));
+    if (layout.size() > longest_name) return "";
+    return std::string(layout);
 }
 
 } // namespace screen_process

@@ -102,6 +102,11 @@ void on_message(State& screen, Message message) {
     if (message == Message::drawn) screen.guest.retry = true;
     if (message == Message::room) send_waiting_events(screen);
     if (message == Message::end) end_of_session(screen);
+    if (message == Message::raise && !screen.closed) raise_window(screen, take_raise_token());
+    if (message == Message::read_layout) {
+        note_desktop_layout(screen);
+        wake_all();
+    }
 }
 
 void on_window_event(State& screen, const SDL_WindowEvent& event) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace screen_process {
 
@@ -11,6 +12,8 @@ namespace screen_process {
 void start_listener(int listen_fd, int watch_fd, std::uint32_t message_event);
 // msg_wake to every program connected.
 void wake_all();
+// The activation token of the last raise asked for ("" for none), once.
+std::string take_raise_token();
 // No window: the first connection gets msg_failed, then the process ends.
 void refuse_first(int listen_fd, int watch_fd);
 

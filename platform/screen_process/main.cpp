@@ -41,13 +41,6 @@ void set_status(State& screen, screen::WindowStatus status, const std::string& f
     std::snprintf(state.failure, sizeof state.failure, "%s", failure.c_str());
 }
 
-void note_desktop_layout(State& screen) {
-    std::string layout = desktop_layout(screen.window);
-    screen::Locked lock(*screen.memory);
-    screen::WindowState& state = screen.memory->window;
-    std::snprintf(state.desktop_layout, sizeof state.desktop_layout, "%s", layout.c_str());
-}
-
 void prepare_listening_socket() {
     ::fcntl(screen::listen_descriptor, F_SETFD, FD_CLOEXEC);
     ::fcntl(screen::listen_descriptor, F_SETFL,

@@ -18,7 +18,7 @@
 namespace screen_process {
 
 // User events the listener thread posts to the main thread.
-enum class Message { drawn = 1, end = 2, room = 3 };
+enum class Message { drawn = 1, end = 2, room = 3, raise = 4, read_layout = 5 };
 
 // A DOS program's picture (guest_picture.h), mapped while its run lasts.
 struct GuestView {

@@ -1,10 +1,18 @@
 #include "platform/screen_process/window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
+
+#include "platform/screen_process/wayland_seat.h"
 
 namespace screen_process {
 
 namespace {
+
+// The desktop entry's name (io.github.roamer.Roamer.desktop): the X11 class
+// and the Wayland app_id.
+constexpr const char* app_id = "io.github.roamer.Roamer";
 
 // SDL's offscreen and dummy drivers make a window nobody can see.
 constexpr std::string_view real_drivers[] = {"x11", "wayland", "kmsdrm"};
@@ -40,6 +48,35 @@ std::int64_t display_frame_ms(const State& screen) {
     return 1000 / mode.refresh_rate;
 }
 
+bool on_wayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) == "wayland";
+}
+
+// Software rendering into the window's framebuffer where the driver gives
+// one (X11). Wayland gives none: there the first renderer that works.
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    if (!on_wayland()) return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
+    // SDL's software renderer over a framebuffer that a texture stands in for.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// SDL 2.26 dies in SDL_Init on a Wayland compositor without a seat: with X
+// at hand SDL is sent there, else the screen says why it cannot start.
+bool wayland_usable(std::string& failure) {
+    std::optional<bool> seat = wayland_has_seat();
+    if (!seat || *seat) return true;
+    const char* x_display = std::getenv("DISPLAY");
+    if (x_display && *x_display) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        return true;
+    }
+    failure = "the Wayland compositor has no seat (no keyboard or mouse), which SDL needs";
+    return false;
+}
+
 bool create(State& screen, int scale) {
     const Arguments& arguments = screen.arguments;
     int x = arguments.placed ? arguments.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -50,7 +87,7 @@ bool create(State& screen, int scale) {
     if (!screen.window) return false;
     // The X key events tell a key's place, which DOSBox is sent.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
+    screen.renderer = make_renderer(screen.window);
     if (!screen.renderer) return false;
     screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, screen::width, screen::height);
@@ -68,8 +105,10 @@ Rect window_rect(SDL_Window* window) {
 // are worked out again with it.
 void fit_with_frame(State& screen) {
     Frame frame;
-    if (SDL_GetWindowBordersSize(screen.window, &frame.top, &frame.left, &frame.bottom,
-                                 &frame.right) != 0)
+    if (std::optional<Frame> extents = frame_extents(screen.window))
+        frame = *extents;
+    else if (SDL_GetWindowBordersSize(screen.window, &frame.top, &frame.left, &frame.bottom,
+                                      &frame.right) != 0)
         return;
     int scale = scale_for(screen, frame);
     int width = screen.logical.width * scale, height = screen.logical.height * scale;
@@ -116,22 +155,34 @@ void set_fullscreen(State& screen, bool fill) {
 } // namespace
 
 bool open_window(State& screen, std::string& failure) {
+    // A task bar groups the window under the menu entry of this name (its
+    // StartupWMClass): a class set for SDL programs at large would part them.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", app_id, 1);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id, 1);
     screen.logical = {screen::width, screen.arguments.aspect == Aspect::square ? 350 : 480};
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!wayland_usable(failure)) return false;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        failure = std::string("No video: ") + SDL_GetError();
+        failure = std::string("no video: ") + SDL_GetError();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!is_real_driver(driver)) {
-        failure = std::string("No window on the video driver ") + (driver ? driver : "(none)");
+        failure = std::string("no window on the video driver ") + (driver ? driver : "(none)");
         return false;
     }
+    // Said after "No window: " by the program that wanted one.
     if (!create(screen, scale_for(screen, {}))) {
-        failure = std::string("No window: ") + SDL_GetError();
+        failure = SDL_GetError();
         return false;
+    }
+    // Shown at the size it keeps: the frame is known before it is mapped.
+    if (std::optional<Frame> frame = frame_to_come(screen.window)) {
+        int scale = scale_for(screen, *frame);
+        SDL_SetWindowSize(screen.window, screen.logical.width * scale,
+                          screen.logical.height * scale);
     }
     screen.windowed = window_rect(screen.window);
     if (screen.arguments.placed) place_client_area(screen.window);
@@ -147,6 +198,28 @@ bool open_window(State& screen, std::string& failure) {
 
 void toggle_fullscreen(State& screen) {
     set_fullscreen(screen, !screen.fullscreen);
+}
+
+void raise_window(State& screen, const std::string& token) {
+    if (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(screen.window);
+    if (token.empty() || !on_wayland()) {
+        SDL_RaiseWindow(screen.window);
+        return;
+    }
+    // SDL hands a token to the compositor only as it shows a window: the
+    // window is shown anew with it (the same window, drawn again).
+    ::setenv("XDG_ACTIVATION_TOKEN", token.c_str(), 1);
+    SDL_HideWindow(screen.window);
+    SDL_ShowWindow(screen.window);
+    screen.needs_present = true;
+}
+
+void note_desktop_layout(State& screen) {
+    std::string layout = desktop_layout(screen.window);
+    screen::Locked lock(*screen.memory);
+    screen::WindowState& state = screen.memory->window;
+    std::snprintf(state.desktop_layout, sizeof state.desktop_layout, "%s", layout.c_str());
+    ++state.layouts_read;
 }
 
 void remember_place(State& screen) {

@@ -32,10 +32,11 @@ machine::State machine::state;
 namespace machine {
 namespace {
 
-std::string session_directory;    // "" until open
-bool session_owned = false;       // this process made it and removes it
-int lock_descriptor = -1;         // the machine lock
-int session_lock_descriptor = -1; // the session folder's lock, held shared
+std::string session_directory;         // "" until open
+bool session_owned = false;            // this process made it and removes it
+int lock_descriptor = -1;              // the machine lock
+std::string running_session_directory; // the other session's folder, when the lock was held
+int session_lock_descriptor = -1;      // the session folder's lock, held shared
 
 std::string state_path() {
     return session_directory + "/state";
@@ -66,6 +67,21 @@ std::string real_path(const std::string& path) {
     throw Fault{"", 0, std::move(message)};
 }
 
+// The session holding the machine lock names its folder in the lock file, so
+// that a second start can find its screen.
+void name_session_in_lock(const std::string& dir) {
+    if (::ftruncate(lock_descriptor, 0) != 0) return;
+    [[maybe_unused]] bool written = host_io::write_fully(lock_descriptor, dir);
+}
+
+std::string session_named_in_lock() {
+    char text[PATH_MAX];
+    ssize_t got = ::pread(lock_descriptor, text, sizeof text, 0);
+    if (got <= 0 || got == static_cast<ssize_t>(sizeof text)) return "";
+    std::string dir(text, static_cast<std::size_t>(got));
+    return private_directory(dir) ? dir : "";
+}
+
 // The message speaks of another session only when a lock is really held.
 // Returns the lock's folder.
 std::string take_machine_lock() {
@@ -79,6 +95,7 @@ std::string take_machine_lock() {
     if (::flock(lock_descriptor, LOCK_EX | LOCK_NB) == 0) return dir;
     if (errno != EWOULDBLOCK)
         refuse_start("Cannot take the machine lock " + path + ": " + std::strerror(errno));
+    running_session_directory = session_named_in_lock();
     refuse_start("Another session of this machine is running (drive C: is " + c_real + ")");
 }
 
@@ -107,6 +124,7 @@ void start_session() {
                      passed_over.c_str(), base.c_str());
     session_directory = make_session_folder(base, lock_dir, session_lock_descriptor);
     if (session_directory.empty()) refuse_start("Cannot make a session directory in " + base);
+    name_session_in_lock(session_directory);
     session_owned = true;
     state = State();
     state.environment = config.environment;
@@ -158,6 +176,10 @@ void session_leave() {
     session_lock_descriptor = -1;
     session_directory.clear();
     session_owned = false;
+}
+
+const std::string& running_session() {
+    return running_session_directory;
 }
 
 const std::string& session_dir() {

@@ -20,6 +20,9 @@ void session_reload();
 void session_leave();
 // The session directory ("" before a session is joined or started).
 const std::string& session_dir();
+// After a start refused because another session of the machine runs: that
+// session's folder, as it named it in the machine lock ("" when unknown).
+const std::string& running_session();
 // This process started the session.
 bool session_first_process();
 

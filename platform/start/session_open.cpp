@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "platform/base/fault.h"
 #include "platform/dos/start_place.h"
 #include "platform/link/screen_link.h"
 #include "platform/programs/dosbox_view.h"
@@ -14,8 +15,23 @@
 
 namespace machine {
 
+namespace {
+
+bool join_or_start() {
+    try {
+        return session_join_or_start();
+    } catch (const Fault&) {
+        // Started again from the menu, where nobody reads the refusal: the
+        // user is shown the window they already have.
+        if (!running_session().empty()) screen_link::raise_window_of(running_session());
+        throw;
+    }
+}
+
+} // namespace
+
 void session_open() {
-    if (!session_join_or_start()) return;
+    if (!join_or_start()) return;
     // After the sweep of dead sessions: the views they left go back now.
     dosbox::sweep_views();
     char host_cwd[PATH_MAX];

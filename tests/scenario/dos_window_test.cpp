@@ -219,6 +219,40 @@ TEST_P(DosWindow, ItTypesWithTheDesktopsLayout) {
     EXPECT_NE(text.find("K 79 15\nK 7A 2C\nK 1B 01"), std::string::npos) << text;
 }
 
+// The layout as the desktop has it when the program starts, not when the
+// window opened: a session started on a US layout, then German set, or a
+// us,de toggle switched to its second group. The key at the German z (X's
+// keycode 29, the US y place, where xdotool finds z in the German group) then
+// types z with the scan code of the US z key, 2Ch, as KEYB GR gives it; read
+// as US it would be y at 15h.
+TEST_P(DosWindow, ItFollowsALayoutChangedDuringTheSession) {
+    struct Change {
+        const char* layouts;
+        unsigned group;
+    } changes[] = {{"de", 0}, {"us,de", 1}};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.layouts);
+        desktop::output_of("setxkbmap -display " + display->name() + " us");
+        snap_headless("snap prompt.png \"textkeys\" Enter wait 1000 snap guest.png Esc insert C "
+                      "\"exit\" Enter");
+        start();
+        ASSERT_NE(window, 0u);
+        expect_shown("prompt.png");
+        desktop::output_of("setxkbmap -display " + display->name() + " -layout " + change.layouts);
+        ASSERT_TRUE(desktop::lock_keyboard_group(*display, change.group));
+        type_text("textkeys");
+        desktop::type_keys(*display, window, "Return");
+        expect_guest_shown("guest.png");
+        desktop::type_keys(*display, window, "z Escape");
+        std::string text = text_after_textkeys();
+        EXPECT_NE(text.find("K 7A 2C\nK 1B 01"), std::string::npos) << text;
+        type_text("exit");
+        desktop::type_keys(*display, window, "Return");
+        EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+        pid = -1;
+    }
+}
+
 // Enter on the program in the browser: the restart batch runs it in the
 // same window, nothing else is mapped while it runs, and the browser comes
 // back after it (the launcher batch pauses first). Then the same from the

@@ -47,23 +47,8 @@ std::string file_text(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The live processes of a run: every one of them, DOSBox's own children
-// included, has the machine file in its environment.
 std::vector<pid_t> processes_of(const Machine& m) {
-    std::string mark = "ROAMER_MACHINE=" + (m.root() / "machine.ini").string();
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string environment = file_text(entry.path() / "environ");
-        for (std::size_t at = 0; at < environment.size();) {
-            std::size_t end = environment.find('\0', at);
-            if (end == std::string::npos) end = environment.size();
-            if (environment.compare(at, end - at, mark) == 0) found.push_back(std::stoi(name));
-            at = end + 1;
-        }
-    }
-    return found;
+    return m.processes();
 }
 
 // Waits until no process of the run is left (or gives up after 10 s).

@@ -174,8 +174,13 @@ TEST_F(DosboxViews, AViewLeftByAKilledSessionIsCarriedBackByTheSweep) {
     m.write(m.drive('C') / "T.BAT", "@echo off\r\nD:\r\ncd \\GAMES\\SOME~ICN\r\n"
                                     "ways M..\\MADE.TXT MHERE.TXT H\r\n");
     m.keys("wait 100000 x");
-    scenario::Result r =
-        m.run_killed_after(std::chrono::milliseconds(4000), "COMMAND.COM", {"/C", "t"});
+    // Killed once the program has made its files in the view and waits.
+    auto made = [&] {
+        for (const std::string& name : tree(views()))
+            if (name.ends_with("/HERE.TXT")) return true;
+        return false;
+    };
+    scenario::Result r = m.run_killed_once(made, "COMMAND.COM", {"/C", "t"});
     EXPECT_EQ(r.exit_code, 128 + 9) << r.err;
     ASSERT_NE(tree(views()), std::set<std::string>{}); // left behind
     EXPECT_FALSE(fs::exists(folder / "HERE.TXT"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +260,66 @@ TEST_F(ScreenWindowTest, TheDesktopsFirstLayoutIsWrittenAtTheStart) {
     ASSERT_NO_FATAL_FAILURE(start({}));
     screen::Locked lock(session->memory());
     EXPECT_STREQ(session->memory().window.desktop_layout, "fr");
+}
+
+// Asked again (as each DOS program starts), the screen reads the layout in
+// force now: one set after it started, and the second group of a toggle.
+TEST_F(ScreenWindowTest, AskedForTheLayoutItReadsTheGroupInForceNow) {
+    desktop::output_of("setxkbmap -display " + display->name() + " us");
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    struct Step {
+        const char* layouts;
+        unsigned group;
+        const char* read;
+    } steps[] = {{"de", 0, "de"}, {"us,de", 1, "de"}, {"us,de", 0, "us"}, {"fr,us", 1, "us"}};
+    for (const Step& step : steps) {
+        desktop::output_of("setxkbmap -display " + display->name() + " -layout " + step.layouts);
+        ASSERT_TRUE(desktop::lock_keyboard_group(*display, step.group)) << step.layouts;
+        std::uint32_t before;
+        {
+            screen::Locked lock(session->memory());
+            before = session->memory().window.layouts_read;
+        }
+        screen_test::send_message(program, screen::msg_read_layout);
+        EXPECT_EQ(screen_test::next_message(program, 10s), screen::msg_wake) << step.layouts;
+        screen::Locked lock(session->memory());
+        EXPECT_NE(session->memory().window.layouts_read, before) << step.layouts;
+        EXPECT_STREQ(session->memory().window.desktop_layout, step.read)
+            << step.layouts << " group " << step.group;
+    }
+}
+
+// A second start's raise, its activation token after it: the window comes
+// back to the front with the focus, and the token's bytes are no messages
+// (in graphics mode an E among them would end the screen at once).
+TEST_F(ScreenWindowTest, ARaiseBringsTheWindowToTheFrontAndItsTokenIsNoMessage) {
+    if (desktop::output_of("command -v openbox").empty())
+        GTEST_SKIP() << "openbox is not installed";
+    ASSERT_NO_FATAL_FAILURE(start_window_manager());
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    session->memory().mode = screen::Mode::graphics;
+    session->drawn(program);
+    desktop::PlainWindow other(*display);
+    ASSERT_NE(other.id(), 0u);
+    desktop::xdotool(*display, "windowactivate --sync " + std::to_string(other.id()));
+    auto active_within = [&](unsigned long wanted) {
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms))
+            if (desktop::active_window(*display) == wanted) return true;
+        return false;
+    };
+    ASSERT_TRUE(active_within(other.id()));
+
+    int raiser = session->connect();
+    ASSERT_EQ(screen_test::next_message(raiser, 10s), screen::msg_ready);
+    std::string raise = std::string(1, screen::msg_raise) + "END-DRAWN-TOKEN\n";
+    ASSERT_EQ(::send(raiser, raise.data(), raise.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(raise.size()));
+    EXPECT_TRUE(active_within(window))
+        << "the active window is " << desktop::active_window(*display);
+    // Still there: a layout read is answered.
+    screen_test::send_message(program, screen::msg_read_layout);
+    EXPECT_EQ(screen_test::next_message(program, 10s), screen::msg_wake);
 }
 
 TEST_F(ScreenWindowTest, EndsAtOnceWithTheSessionsFirstProcess) {

@@ -129,7 +129,10 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
 }
 
 // Reads both pipes to their end or until the deadline; false on timeout.
-bool collect(int out_fd, int err_fd, Result& result, std::chrono::milliseconds limit) {
+// Reads the run's output until it ends (true), the limit passes or stop
+// holds (false); stop is looked at every 20 ms.
+bool collect(int out_fd, int err_fd, Result& result, std::chrono::milliseconds limit,
+             const std::function<bool()>& stop = {}) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
@@ -137,8 +140,9 @@ bool collect(int out_fd, int err_fd, Result& result, std::chrono::milliseconds l
     while (open_count > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+        if (left.count() <= 0 || (stop && stop())) return false;
+        int timeout = static_cast<int>(stop ? std::min<long long>(left.count(), 20) : left.count());
+        if (::poll(fds, 2, timeout) < 0 && errno != EINTR) return false;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char buffer[4096];
@@ -183,6 +187,15 @@ bool group_alive(pid_t group) {
     return false;
 }
 
+// A process that has not yet closed its files: there, and not a zombie. (Its
+// environment reads empty while it exits, before its files are closed.)
+bool holds_files(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] != 'Z';
+}
+
 // SIGKILL ends a process some time after it is sent: wait until the whole
 // group is gone, so that nothing it held is still held.
 void wait_until_gone(pid_t group) {
@@ -191,7 +204,37 @@ void wait_until_gone(pid_t group) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether a NUL-separated environment holds the entry.
+bool environment_holds(const std::string& environment, const std::string& entry) {
+    for (std::size_t at = 0; at < environment.size();) {
+        std::size_t end = environment.find('\0', at);
+        if (end == std::string::npos) end = environment.size();
+        if (environment.compare(at, end - at, entry) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 } // namespace
+
+std::vector<pid_t> Machine::processes() const {
+    std::string mark = "ROAMER_MACHINE=" + (root_ / "machine.ini").string();
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // A zombie's environment reads empty: only live processes count.
+        if (environment_holds(file_text(entry.path() / "environ"), mark))
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
 
 Snap read_snap(const fs::path& png_path) {
     PngReader reader;
@@ -314,9 +357,14 @@ Result Machine::run_killed_after(std::chrono::milliseconds after, const std::str
     return run_until(after, false, program, args, host_cwd);
 }
 
+Result Machine::run_killed_once(const std::function<bool()>& ready, const std::string& program,
+                                const std::vector<std::string>& args, const fs::path& host_cwd) {
+    return run_until(std::chrono::seconds(60), true, program, args, host_cwd, ready);
+}
+
 Result Machine::run_until(std::chrono::milliseconds limit, bool limit_is_a_hang,
                           const std::string& program, const std::vector<std::string>& args,
-                          const fs::path& host_cwd) {
+                          const fs::path& host_cwd, const std::function<bool()>& stop) {
     write_machine_file();
     fs::path path =
         program.find('/') == std::string::npos ? fs::path(ROAMER_DIR) / program : fs::path(program);
@@ -338,10 +386,19 @@ Result Machine::run_until(std::chrono::milliseconds limit, bool limit_is_a_hang,
     ::close(err_pipe[1]);
 
     Result result;
-    bool finished = collect(out_pipe[0], err_pipe[0], result, limit);
+    bool stopped = false;
+    auto stop_now = [&] { return stopped = stop && stop(); };
+    bool finished = collect(out_pipe[0], err_pipe[0], result, limit, stop_now);
     if (!finished) {
+        std::vector<pid_t> started = processes();
         ::kill(-pid, SIGKILL);
-        if (limit_is_a_hang)
+        // What the run started outside its group (DOSBox's) ends after it:
+        // the next run must not find the session still held.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::any_of(started.begin(), started.end(), holds_files) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (limit_is_a_hang && !stopped)
             ADD_FAILURE() << program << " did not end within "
                           << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
                           << " s and was killed; stderr so far:\n"

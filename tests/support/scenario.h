@@ -2,9 +2,12 @@
 // file, a key script, and the real binaries run headless on it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,16 @@ class Machine {
                             const std::vector<std::string>& args = {},
                             const std::filesystem::path& host_cwd = {});
 
+    // The same run, killed so once ready() holds (looked at every 20 ms);
+    // a run that neither ends nor gets ready within a minute is a failure.
+    Result run_killed_once(const std::function<bool()>& ready, const std::string& program,
+                           const std::vector<std::string>& args = {},
+                           const std::filesystem::path& host_cwd = {});
+
+    // The live processes of this machine's runs: every one of them, DOSBox
+    // and its children included, has the machine file in its environment.
+    std::vector<pid_t> processes() const;
+
     Snap snap(const std::string& name) const; // root/snaps/<name>
     std::string trace() const;                // the trace file's text
     static std::string read(const std::filesystem::path& host_path);
@@ -69,7 +82,7 @@ class Machine {
     void write_machine_file() const;
     Result run_until(std::chrono::milliseconds limit, bool limit_is_a_hang,
                      const std::string& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& host_cwd);
+                     const std::filesystem::path& host_cwd, const std::function<bool()>& stop = {});
     std::filesystem::path root_;
     std::vector<std::string> drive_lines_;
     std::vector<std::pair<std::string, std::string>> extra_;

@@ -35,19 +35,26 @@ std::string x_tool(const VirtualDisplay& display, const std::string& arguments) 
     return output_of("DISPLAY=" + display.name() + " " + arguments + " 2>/dev/null");
 }
 
+std::string name_of(const std::string& variable) {
+    return variable.substr(0, variable.find('='));
+}
+
 // The test's own environment less what would point the child elsewhere.
-std::vector<std::string> window_environment(const VirtualDisplay& display,
+std::vector<std::string> window_environment(const std::vector<std::string>& display_variables,
                                             const fs::path& machine_file) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
-        std::string name = text.substr(0, text.find('='));
+        std::string name = name_of(text);
+        bool displayed =
+            std::any_of(display_variables.begin(), display_variables.end(),
+                        [&](const std::string& given) { return name_of(given) == name; });
         if (name != "ROAMER_SESSION" && name != "ROAMER_MACHINE" && name != "DISPLAY" &&
-            name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER")
+            name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && !displayed)
             env.push_back(text);
     }
     env.push_back("ROAMER_MACHINE=" + machine_file.string());
-    env.push_back("DISPLAY=" + display.name());
+    env.insert(env.end(), display_variables.begin(), display_variables.end());
     return env;
 }
 
@@ -91,7 +98,7 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
@@ -103,7 +110,7 @@ VirtualDisplay::VirtualDisplay() {
         // -noreset: the server would otherwise reset when its last client
         // leaves, and forget a keyboard layout set by a tool before the
         // program connects.
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -154,9 +161,19 @@ WindowManager::~WindowManager() {
 pid_t start_in_window(const VirtualDisplay& display, const fs::path& machine_file,
                       const std::string& program, const std::vector<std::string>& args,
                       const fs::path& host_cwd) {
+    return start_on_display({"DISPLAY=" + display.name()}, machine_file, program, args, host_cwd);
+}
+
+std::string started_output() {
+    return log_text();
+}
+
+pid_t start_on_display(const std::vector<std::string>& display_variables,
+                       const fs::path& machine_file, const std::string& program,
+                       const std::vector<std::string>& args, const fs::path& host_cwd) {
     std::vector<std::string> words{(fs::path(ROAMER_DIR) / program).string()};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<std::string> env = window_environment(display, machine_file);
+    std::vector<std::string> env = window_environment(display_variables, machine_file);
     std::vector<char*> argv, envp;
     for (auto& word : words) argv.push_back(word.data());
     for (auto& entry : env) envp.push_back(entry.data());
@@ -294,7 +311,10 @@ pid_t window_pid(const VirtualDisplay& display, unsigned long window) {
 }
 
 scenario::Snap grab(const VirtualDisplay& display, const std::string& window) {
-    std::string ppm = x_tool(display, "import -window " + window + " -depth 8 ppm:-");
+    return snap_of_ppm(x_tool(display, "import -window " + window + " -depth 8 ppm:-"));
+}
+
+scenario::Snap snap_of_ppm(const std::string& ppm) {
     std::istringstream header(ppm);
     std::string magic;
     int width = 0, height = 0, maximum = 0;
@@ -324,6 +344,7 @@ scenario::Snap grab(const VirtualDisplay& display, const std::string& window) {
 } // namespace desktop
 
 // Xlib's macros (None, True, Status) break GoogleTest: it comes last.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -356,4 +377,81 @@ bool desktop::ask_window_to_close(const VirtualDisplay& display, unsigned long w
     XSendEvent(x, window, False, NoEventMask, &event);
     XCloseDisplay(x);
     return true;
+}
+
+desktop::PlainWindow::PlainWindow(const VirtualDisplay& display) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return;
+    connection_ = x;
+    Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 100, 0, 0, 0);
+    XStoreName(x, window, "plain");
+    XMapWindow(x, window);
+    XSync(x, False);
+    id_ = window;
+}
+
+desktop::PlainWindow::~PlainWindow() {
+    if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
+}
+
+unsigned long desktop::active_window(const VirtualDisplay& display) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return 0;
+    Atom active = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long found = 0;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), active, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1)
+        found = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    XCloseDisplay(x);
+    return found;
+}
+
+bool desktop::lock_keyboard_group(const VirtualDisplay& display, unsigned group) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return false;
+    XkbStateRec state{};
+    bool locked = XkbLockGroup(x, XkbUseCoreKbd, group) &&
+                  XkbGetState(x, XkbUseCoreKbd, &state) == Success && state.group == group;
+    XCloseDisplay(x);
+    return locked;
+}
+
+desktop::MappedWidths::MappedWidths(const VirtualDisplay& display) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return;
+    connection_ = x;
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+}
+
+desktop::MappedWidths::~MappedWidths() {
+    if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
+}
+
+int desktop::MappedWidths::widest() {
+    Display* x = static_cast<Display*>(connection_);
+    if (!x) return 0;
+    XSync(x, False);
+    while (XPending(x)) {
+        XEvent event;
+        XNextEvent(x, &event);
+        Window window = 0;
+        if (event.type == CreateNotify)
+            width_[window = event.xcreatewindow.window] = event.xcreatewindow.width;
+        else if (event.type == ConfigureNotify)
+            width_[window = event.xconfigure.window] = event.xconfigure.width;
+        else if (event.type == MapNotify)
+            mapped_.insert(window = event.xmap.window);
+        else if (event.type == UnmapNotify || event.type == DestroyNotify)
+            mapped_.erase(event.type == UnmapNotify ? event.xunmap.window
+                                                    : event.xdestroywindow.window);
+        if (window && mapped_.count(window)) widest_ = std::max(widest_, width_[window]);
+    }
+    return widest_;
 }

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,11 @@ std::string output_of(const std::string& command);
 // The exit code, or nothing when the process has not ended in time.
 std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit);
 
-// Xvfb on a display number it picks itself; stopped with this object.
+// Xvfb on a display number it picks itself, its screen of the size given
+// ("1024x768x24"); stopped with this object.
 class VirtualDisplay {
   public:
-    VirtualDisplay();
+    explicit VirtualDisplay(const std::string& screen = "1024x768x24");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -52,6 +55,45 @@ class WindowManager {
     pid_t pid_ = -1;
     bool managing_ = false;
 };
+// A plain window of a client of its own, mapped: something else to give the
+// focus to. Gone with this object.
+class PlainWindow {
+  public:
+    explicit PlainWindow(const VirtualDisplay& display);
+    ~PlainWindow();
+    PlainWindow(const PlainWindow&) = delete;
+    PlainWindow& operator=(const PlainWindow&) = delete;
+    unsigned long id() const { return id_; } // 0 when it could not be made
+
+  private:
+    void* connection_ = nullptr;
+    unsigned long id_ = 0;
+};
+// Watches the windows on the display's root (a window manager's frames) from
+// its making on: the widest any of them was while mapped, read when asked.
+class MappedWidths {
+  public:
+    explicit MappedWidths(const VirtualDisplay& display);
+    ~MappedWidths();
+    MappedWidths(const MappedWidths&) = delete;
+    MappedWidths& operator=(const MappedWidths&) = delete;
+    bool watching() const { return connection_ != nullptr; }
+    int widest(); // takes in what happened until now
+
+  private:
+    void* connection_ = nullptr;
+    std::map<unsigned long, int> width_;
+    std::set<unsigned long> mapped_;
+    int widest_ = 0;
+};
+
+// The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
+unsigned long active_window(const VirtualDisplay& display);
+
+// Locks the keyboard to XKB group group (0 the first), as a toggle key does;
+// true once the server reports it in force.
+bool lock_keyboard_group(const VirtualDisplay& display, unsigned group);
+
 // Whether a window manager announces itself on the display's root window.
 bool window_manager_running(const VirtualDisplay& display);
 
@@ -60,6 +102,13 @@ bool window_manager_running(const VirtualDisplay& display);
 pid_t start_in_window(const VirtualDisplay& display, const std::filesystem::path& machine_file,
                       const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& host_cwd);
+// The same with the display named by the variables given ("DISPLAY=:1", or
+// WAYLAND_DISPLAY and XDG_RUNTIME_DIR) in place of the test's own.
+pid_t start_on_display(const std::vector<std::string>& display_variables,
+                       const std::filesystem::path& machine_file, const std::string& program,
+                       const std::vector<std::string>& args, const std::filesystem::path& host_cwd);
+// What the last program started so wrote on its standard output and error.
+std::string started_output();
 // Kills the program if it still runs.
 void stop(pid_t pid);
 
@@ -90,6 +139,9 @@ pid_t window_pid(const VirtualDisplay& display, unsigned long window);
 // The window's pixels (or the whole screen's, for "root") as a snap whose
 // palette is the colours seen; width 0 when the grab failed.
 scenario::Snap grab(const VirtualDisplay& display, const std::string& window);
+// A binary PPM (P6, 255) as a snap whose palette is the colours seen; width
+// 0 when it is none, or has more than 256 colours.
+scenario::Snap snap_of_ppm(const std::string& ppm);
 // What a window manager sends when the user clicks the close button.
 bool ask_window_to_close(const VirtualDisplay& display, unsigned long window);
 
