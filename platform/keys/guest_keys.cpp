@@ -3,26 +3,11 @@
 // lower case) or by its own numbers for the others.
 #include "platform/keys/guest_keys.h"
 
+#include "platform/keys/pc_keys.h"
+
 namespace guest_keys {
 
 namespace {
-
-// SDL 1.2's key numbers by BIOS scan code: the keys with no modifier.
-constexpr struct {
-    std::uint8_t scan;
-    std::uint16_t key;
-} places[] = {
-    {1, 27},    {2, '1'},   {3, '2'},  {4, '3'},  {5, '4'},  {6, '5'},  {7, '6'},   {8, '7'},
-    {9, '8'},   {10, '9'},  {11, '0'}, {12, '-'}, {13, '='}, {14, 8},   {15, 9},    {16, 'q'},
-    {17, 'w'},  {18, 'e'},  {19, 'r'}, {20, 't'}, {21, 'y'}, {22, 'u'}, {23, 'i'},  {24, 'o'},
-    {25, 'p'},  {26, '['},  {27, ']'}, {28, 13},  {30, 'a'}, {31, 's'}, {32, 'd'},  {33, 'f'},
-    {34, 'g'},  {35, 'h'},  {36, 'j'}, {37, 'k'}, {38, 'l'}, {39, ';'}, {40, '\''}, {41, '`'},
-    {43, '\\'}, {44, 'z'},  {45, 'x'}, {46, 'c'}, {47, 'v'}, {48, 'b'}, {49, 'n'},  {50, 'm'},
-    {51, ','},  {52, '.'},  {53, '/'}, {57, ' '}, {59, 282}, {60, 283}, {61, 284},  {62, 285},
-    {63, 286},  {64, 287},  {65, 288}, {66, 289}, {67, 290}, {68, 291}, {71, 278},  {72, 273},
-    {73, 280},  {75, 276},  {77, 275}, {79, 279}, {80, 274}, {81, 281}, {82, 277},  {83, 127},
-    {133, 292}, {134, 293},
-};
 
 // The scan codes the BIOS gives for a key held with a modifier: the
 // modifier and the key's own scan code.
@@ -38,9 +23,8 @@ constexpr struct {
 };
 
 std::uint16_t key_at(std::uint8_t scan) {
-    for (const auto& place : places)
-        if (place.scan == scan) return place.key;
-    return 0;
+    const pc_keys::PcKey* key = pc_keys::with_bios_scan(scan);
+    return key ? key->key : 0;
 }
 
 bool letter_scan(std::uint8_t scan) {

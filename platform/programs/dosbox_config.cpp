@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/keys/dos_layouts.h"
+#include "platform/keys/pc_keys.h"
 #include "platform/programs/dosbox.h"
 
 namespace dosbox {
@@ -112,47 +113,11 @@ char work_letter(const std::array<bool, 26>& used, int lastdrive) {
     return 0;
 }
 
-namespace {
-
-// DOSBox's names of the keys and SDL 1.2's numbers of the US keys at their places.
-constexpr struct {
-    const char* name;
-    int key;
-} mapper_keys[] = {
-    {"esc", 27},          {"f1", 282},         {"f2", 283},        {"f3", 284},
-    {"f4", 285},          {"f5", 286},         {"f6", 287},        {"f7", 288},
-    {"f8", 289},          {"f9", 290},         {"f10", 291},       {"f11", 292},
-    {"f12", 293},         {"grave", '`'},      {"1", '1'},         {"2", '2'},
-    {"3", '3'},           {"4", '4'},          {"5", '5'},         {"6", '6'},
-    {"7", '7'},           {"8", '8'},          {"9", '9'},         {"0", '0'},
-    {"minus", '-'},       {"equals", '='},     {"bspace", 8},      {"tab", 9},
-    {"q", 'q'},           {"w", 'w'},          {"e", 'e'},         {"r", 'r'},
-    {"t", 't'},           {"y", 'y'},          {"u", 'u'},         {"i", 'i'},
-    {"o", 'o'},           {"p", 'p'},          {"lbracket", '['},  {"rbracket", ']'},
-    {"enter", 13},        {"capslock", 301},   {"a", 'a'},         {"s", 's'},
-    {"d", 'd'},           {"f", 'f'},          {"g", 'g'},         {"h", 'h'},
-    {"j", 'j'},           {"k", 'k'},          {"l", 'l'},         {"semicolon", ';'},
-    {"quote", '\''},      {"backslash", '\\'}, {"lshift", 304},    {"lessthan", '<'},
-    {"z", 'z'},           {"x", 'x'},          {"c", 'c'},         {"v", 'v'},
-    {"b", 'b'},           {"n", 'n'},          {"m", 'm'},         {"comma", ','},
-    {"period", '.'},      {"slash", '/'},      {"rshift", 303},    {"lctrl", 306},
-    {"lalt", 308},        {"space", ' '},      {"ralt", 307},      {"rctrl", 305},
-    {"printscreen", 316}, {"scrolllock", 302}, {"pause", 19},      {"insert", 277},
-    {"home", 278},        {"pageup", 280},     {"delete", 127},    {"end", 279},
-    {"pagedown", 281},    {"up", 273},         {"left", 276},      {"down", 274},
-    {"right", 275},       {"numlock", 300},    {"kp_divide", 267}, {"kp_multiply", 268},
-    {"kp_minus", 269},    {"kp_7", 263},       {"kp_8", 264},      {"kp_9", 265},
-    {"kp_plus", 270},     {"kp_4", 260},       {"kp_5", 261},      {"kp_6", 262},
-    {"kp_1", 257},        {"kp_2", 258},       {"kp_3", 259},      {"kp_enter", 271},
-    {"kp_0", 256},        {"kp_period", 266},
-};
-
-} // namespace
-
 std::string mapper_text() {
     std::string text;
-    for (const auto& key : mapper_keys)
-        text += std::string("key_") + key.name + " \"key " + std::to_string(key.key) + "\"\n";
+    for (const pc_keys::PcKey& key : pc_keys::table())
+        if (key.mapper)
+            text += std::string("key_") + key.mapper + " \"key " + std::to_string(key.key) + "\"\n";
     return text;
 }
 
