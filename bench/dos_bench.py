@@ -3,10 +3,11 @@
 under Xvfb, each side by side with its peer in the same run. A row is
 (measure, ratio to its bound, figures, aim).
 
-    bench/dos_bench.py [--build DIR] [--runs N] [--views]
+    bench/dos_bench.py [--build DIR] [--runs N] [--views | --start]
 
 prints these rows alone, as a table to merge into docs/benchmarks.md
-(--views: only the row of a drive shown as a view, which needs no X).
+(--views: only the row of a drive shown as a view, --start: only the row of
+a fresh DOSBox's start; both headless, with no X).
 
 The peer of a program in our window is bare DOSBox in a window of its own,
 started with `dosbox -conf` on the configuration the machine wrote for the
@@ -450,6 +451,7 @@ def rows(build_dir, roamer_dir, runs, display):
         return [("DOS programs in the window", "skipped: dosbox is not installed", "", NO_AIM)]
     found = first_line_rows(build_dir, roamer_dir, runs, display)
     found += frames_row(build_dir, roamer_dir, runs, display)
+    found += first_published_rows(build_dir, roamer_dir, runs)
     return found + view_rows(build_dir, roamer_dir, runs)
 
 
