@@ -400,8 +400,8 @@ static int is_logo(const SDL_Surface* surface, Uint32 flags, Uint8 alpha) {
 
 int SDL_SetAlpha(SDL_Surface* surface, Uint32 flags, Uint8 alpha) {
     REAL(SDL_SetAlpha);
-    if (picture && !calling_sdl && !marker_seen && logo_state == 0 &&
-        is_logo(surface, flags, alpha))
+    if (picture && !calling_sdl && !marker_seen &&
+        __atomic_load_n(&logo_state, __ATOMIC_ACQUIRE) == 0 && is_logo(surface, flags, alpha))
         __atomic_store_n(&logo_state, LOGO_AHEAD, __ATOMIC_RELEASE);
     return real_SDL_SetAlpha(surface, flags, alpha);
 }
