@@ -3,10 +3,11 @@
 under Xvfb, each side by side with its peer in the same run. A row is
 (measure, ratio to its bound, figures, aim).
 
-    bench/dos_bench.py [--build DIR] [--runs N] [--views]
+    bench/dos_bench.py [--build DIR] [--runs N] [--views | --start]
 
 prints these rows alone, as a table to merge into docs/benchmarks.md
-(--views: only the row of a drive shown as a view, which needs no X).
+(--views: only the row of a drive shown as a view, --start: only the row of
+a fresh DOSBox's start; both headless, with no X).
 
 The peer of a program in our window is bare DOSBox in a window of its own,
 started with `dosbox -conf` on the configuration the machine wrote for the
@@ -381,11 +382,76 @@ def view_rows(build_dir, roamer_dir, runs):
              "at most 1.1 x")]
 
 
+# --- A fresh DOSBox's start, headless -----------------------------------------------
+
+def first_published_once(build_dir, roamer_dir):
+    """COMMAND.COM /C C:\\TEXTKEYS started headless, Esc in its key script:
+    the time to the first guest frame published (the library publishes
+    nothing before our before program has run) and to the run's end."""
+    with tempfile.TemporaryDirectory(prefix="roamer-start-bench-") as root:
+        os.chmod(root, 0o700)
+        c = os.path.join(root, "c")
+        os.makedirs(c)
+        shutil.copy(os.path.join(roamer_dir, "COMMAND.COM"), c)
+        shutil.copy(os.path.join(dos_programs(build_dir), "TEXTKEYS.COM"), c)
+        with open(os.path.join(root, "script.keys"), "w") as f:
+            f.write("Esc\n")
+        ini = os.path.join(root, "machine.ini")
+        with open(ini, "w") as f:
+            f.write("[drives]\nC = %s\n[video]\nbackend = headless\n"
+                    "[headless]\nkeys = script.keys\nsnapdir = .\n"
+                    "[programs]\ndos_emulator = dosbox\n" % c)
+        env = startup_bench.environment(root, ini)
+        env["XDG_STATE_HOME"] = os.path.join(root, "state")
+        start = time.monotonic()
+        proc = subprocess.Popen([os.path.join(c, "COMMAND.COM"), "/C", "C:\\TEXTKEYS"], cwd=c,
+                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        shown, picture = None, None
+        while shown is None and proc.poll() is None:
+            if picture is None:
+                picture = guest_picture_of(root)
+            if picture is not None and struct.unpack_from("<I", picture, PUBLISHED_OFFSET)[0]:
+                shown = time.monotonic() - start
+            time.sleep(0.0002)
+        proc.wait()
+        ended = time.monotonic() - start
+        if picture is not None:
+            picture.close()
+        if proc.returncode != 0 or shown is None:
+            sys.exit("TEXTKEYS.COM in DOSBox published no frame (exit %d)" % proc.returncode)
+        return shown, ended
+
+
+def guest_picture_of(root):
+    """The session's guest picture mapped, None until the run has made it."""
+    for path in glob.glob(os.path.join(root, "roamer-session-*", "guest")):
+        try:
+            with open(path, "rb") as f:
+                return mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        except (OSError, ValueError):
+            pass
+    return None
+
+
+def first_published_rows(build_dir, roamer_dir, runs):
+    found = [first_published_once(build_dir, roamer_dir) for _ in range(runs)]
+    shown = [s for s, _ in found]
+    ended = [e for _, e in found]
+    return [("a fresh DOSBox's start, headless: COMMAND.COM /C TEXTKEYS.COM to the first guest "
+             "frame published", "%.0f ms" % (1000 * statistics.median(shown)),
+             "median of %d, min %.0f, max %.0f; to the run's end (Esc, the after screen "
+             "taken) %.0f ms (min %.0f, max %.0f)"
+             % (runs, 1000 * min(shown), 1000 * max(shown), 1000 * statistics.median(ended),
+                1000 * min(ended), 1000 * max(ended)), NO_AIM)]
+
+
 def rows(build_dir, roamer_dir, runs, display):
     if not shutil.which("dosbox"):
         return [("DOS programs in the window", "skipped: dosbox is not installed", "", NO_AIM)]
     found = first_line_rows(build_dir, roamer_dir, runs, display)
     found += frames_row(build_dir, roamer_dir, runs, display)
+    found += first_published_rows(build_dir, roamer_dir, runs)
     return found + view_rows(build_dir, roamer_dir, runs)
 
 
@@ -394,10 +460,14 @@ def main():
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build", "dev"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--views", action="store_true", help="only the views' row, headless")
+    parser.add_argument("--start", action="store_true",
+                        help="only the row of a fresh DOSBox's start, headless")
     args = parser.parse_args()
     build_dir = os.path.abspath(args.build)
-    if args.views:
-        found = view_rows(build_dir, os.path.join(build_dir, "ROAMER"), args.runs)
+    if args.views or args.start:
+        roamer_dir = os.path.join(build_dir, "ROAMER")
+        found = view_rows(build_dir, roamer_dir, args.runs) if args.views else \
+            first_published_rows(build_dir, roamer_dir, args.runs)
         print("| measure | against its bound | figures | aim |\n|---|---|---|---|")
         for row in found:
             print("| %s | %s | %s | %s |" % row)

@@ -150,6 +150,9 @@ TEST(DosboxFiles, ConfigMountsQuietlyAndEnds) {
     for (const char* line : {"scaler=none\n", "aspect=false\n", "usescancodes=false\n",
                              "cycles=auto\n", "nosound=true\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
+    // DOSBox's own US keys and code page 437: its keyboardlayout=us would
+    // load code page 858, whose glyphs are not our cells'.
+    EXPECT_NE(text.find("[dos]\nkeyboardlayout=none\n"), std::string::npos) << text;
     for (const char* unsafe : {"a>b", "a|b", "a<b", "say \"x\"", "two\r\nlines"})
         EXPECT_FALSE(dosbox::batch_safe(unsafe)) << unsafe;
     EXPECT_TRUE(dosbox::batch_safe("C:\\GAMES\\X.EXE /w 50%"));

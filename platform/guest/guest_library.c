@@ -628,3 +628,44 @@ int SDL_PollEvent(SDL_Event* event) {
     if (!real) end_round();
     return real;
 }
+
+/* The logo at DOSBox's start */
+
+/* DOSBox 0.74 shows its logo for 600 ms before it starts the machine: a loop
+   that polls events and reads SDL_GetTicks until that much has passed. Here
+   nothing of it would show (nothing is published before the marker), so the
+   clock is put ahead by that much once the logo is drawn and the loop ends
+   at its next reading. The clock keeps its rate: every later reading is
+   ahead by the same amount, and DOSBox takes its first reading for the
+   machine's own time (its cycles and timers) only after the logo. */
+enum { LOGO_MS = 600 };
+enum { LOGO_AHEAD = 1, LOGO_DONE = 2 };
+static int logo_state; /* 0 until the logo is drawn */
+static Uint32 clock_ahead;
+
+/* The logo is a 640x400 32-bit surface of its own, drawn opaque with alpha
+   blending on, before the machine's first picture. */
+static int is_logo(const SDL_Surface* surface, Uint32 flags, Uint8 alpha) {
+    return surface && surface != screen && surface->w == 640 && surface->h == 400 &&
+           surface->format->BitsPerPixel == 32 && (flags & SDL_SRCALPHA) &&
+           alpha == SDL_ALPHA_OPAQUE;
+}
+
+int SDL_SetAlpha(SDL_Surface* surface, Uint32 flags, Uint8 alpha) {
+    REAL(SDL_SetAlpha);
+    if (picture && !calling_sdl && !marker_seen &&
+        __atomic_load_n(&logo_state, __ATOMIC_ACQUIRE) == 0 && is_logo(surface, flags, alpha))
+        __atomic_store_n(&logo_state, LOGO_AHEAD, __ATOMIC_RELEASE);
+    return real_SDL_SetAlpha(surface, flags, alpha);
+}
+
+/* SDL may read the clock from a thread of its own: the state is shared. */
+Uint32 SDL_GetTicks(void) {
+    REAL(SDL_GetTicks);
+    int ahead = LOGO_AHEAD;
+    if (__atomic_load_n(&logo_state, __ATOMIC_ACQUIRE) == LOGO_AHEAD &&
+        __atomic_compare_exchange_n(&logo_state, &ahead, LOGO_DONE, 0, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE))
+        __atomic_store_n(&clock_ahead, LOGO_MS, __ATOMIC_RELEASE);
+    return real_SDL_GetTicks() + __atomic_load_n(&clock_ahead, __ATOMIC_ACQUIRE);
+}

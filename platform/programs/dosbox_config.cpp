@@ -42,6 +42,10 @@ std::string keyboard_line(const std::string& code) {
     return "keyb " + code + (layout->keeps_437 ? " 437" : "") + " > nul\n";
 }
 
+// DOSBox's keyboardlayout=us loads code page 858 (its US table's), slowly:
+// the font is unpacked by x86 code at the start's cycles, about 100 ms. With
+// none DOSBox keeps its own US keys and code page 437, and keyb gr 437 then
+// has no font to load.
 std::string config_text(const Plan& plan) {
     std::string text = "[sdl]\noutput=surface\nautolock=false\nusescancodes=false\nmapperfile=" +
                        plan.mapper_file +
@@ -52,7 +56,7 @@ std::string config_text(const Plan& plan) {
                        "[render]\nscaler=none\naspect=false\nframeskip=0\n"
                        "[cpu]\ncycles=" +
                        plan.cycles + "\n" + sound_text(plan.sound) +
-                       "[dos]\nkeyboardlayout=us\n[autoexec]\n@echo off\n";
+                       "[dos]\nkeyboardlayout=none\n[autoexec]\n@echo off\n";
     for (const Mount& mount : plan.mounts)
         text += std::string("mount ") + mount.letter + " \"" + mount.host_dir + "\"" +
                 (mount.floppy ? " -t floppy" : "") + " > nul\n";

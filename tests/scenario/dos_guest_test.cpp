@@ -2,7 +2,8 @@
 // reaches the program, a snap while it runs is DOSBox's picture at its own
 // size and palette with our cells above the program's first line, what it
 // leaves on the screen stays in our cells, its rows reach standard output,
-// and a program that never ends is stopped 10 s after the script's end.
+// a program that never ends is stopped 10 s after the script's end, DOS's
+// code page is the machine's and the BIOS clock keeps the host's pace.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,15 +31,19 @@ bool dosbox_installed() {
     return ::system("command -v dosbox > /dev/null 2>&1") == 0;
 }
 
+void copy_program(Machine& m, const std::string& name) {
+    fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / (name + ".COM"),
+                  m.drive('C') / (name + ".COM"));
+}
+
 class DosGuest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!dosbox_installed()) GTEST_SKIP() << "dosbox is not installed (tools/deps installs it)";
         m.set("programs", "dos_emulator = dosbox");
         for (const char* name :
-             {"TEXTKEYS", "MODE13", "VESA8", "EXITCODE", "FOREVER", "KEYECHO", "KEYFLAGS"})
-            fs::copy_file(fs::path(ROAMER_DOS_TEST_PROGRAMS) / (std::string(name) + ".COM"),
-                          m.drive('C') / (std::string(name) + ".COM"));
+             {"TEXTKEYS", "MODE13", "VESA8", "EXITCODE", "FOREVER", "KEYECHO", "KEYFLAGS", "TICKS"})
+            copy_program(m, name);
     }
     // A batch run by COMMAND.COM /C, in C:\.
     scenario::Result run_batch(const std::string& lines) {
@@ -231,6 +237,53 @@ TEST_F(DosGuest, ADosboxWithoutTheLibraryIsTracedAsTheFallback) {
     EXPECT_EQ(r.out, "seven\n") << r.err;
     EXPECT_NE(m.trace().find("dosbox C:\\EXITCODE.COM 7 (own window)"), std::string::npos)
         << m.trace();
+}
+
+// DOS's code page is 437 wherever the layout has a table for it, so the
+// program's box pieces and accented letters are the glyphs of our cells
+// (DOSBox's own us layout loads 858, whose B5h is an accented A where 437
+// has a box piece); pl has no 437 table and brings its own, 852.
+TEST_F(DosGuest, TheCodePageIs437WhereTheLayoutHasIt) {
+    const struct {
+        const char* layout;
+        const char* line;
+    } cases[] = {{"us", "CP 437\n"}, {"gr", "CP 437\n"}, {"pl", "CP 852\n"}};
+    for (const auto& c : cases) {
+        Machine machine;
+        machine.set("programs", "dos_emulator = dosbox");
+        machine.set("programs", std::string("dos_keyboard = ") + c.layout);
+        copy_program(machine, "CODEPAGE");
+        machine.keys("");
+        scenario::Result r = machine.run("COMMAND.COM", {"/C", "codepage"});
+        EXPECT_EQ(r.exit_code, 0) << c.layout << ": " << r.err;
+        EXPECT_EQ(r.out, c.line) << c.layout;
+    }
+}
+
+// The BIOS tick count of each "T ticks turns" line TICKS.COM printed.
+std::vector<long> ticks_printed(const std::string& out) {
+    std::vector<long> ticks;
+    std::istringstream lines(out);
+    std::string word;
+    long count = 0, turns = 0;
+    while (lines >> word >> count >> turns)
+        if (word == "T") ticks.push_back(count);
+    return ticks;
+}
+
+// Once the program runs DOSBox's clock has the host's pace (the library
+// puts it ahead only while DOSBox shows its logo, before the machine
+// starts). Two keys 2 s apart by the script's real milliseconds find the
+// BIOS count 2 * 18.2065 = 36.4 ticks further on; the band is wide, as the
+// key's way into DOSBox and a loaded machine add their own delays.
+TEST_F(DosGuest, TheBiosClockKeepsTheHostsPace) {
+    m.keys("wait 300 a wait 2000 a Esc");
+    scenario::Result r = run_batch("ticks\r\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<long> ticks = ticks_printed(r.out);
+    ASSERT_EQ(ticks.size(), 2u) << r.out;
+    EXPECT_GE(ticks[1] - ticks[0], 30) << r.out;
+    EXPECT_LE(ticks[1] - ticks[0], 44) << r.out;
 }
 
 // Processes whose command line names something under folder.
