@@ -33,7 +33,7 @@ struct Machine {
         gfx::initgraph(&driver, &mode, "C:\\");
         settings = {10, 8, 0, "*.*", 0, "C:\\", 0};
         list_view.page = 1;
-        std::atexit([] { machine::session_close(); });
+        std::atexit([] { start::session_close(); });
     }
 };
 

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(item.line >= last_line); // items come in script order
             last_line = item.line;
         }
-    } catch (const machine::Fault& fault) {
+    } catch (const fault::Fault& fault) {
         FUZZ_CHECK(fault.line >= 1 && fault.line <= lines);
         FUZZ_CHECK(!fault.message.empty());
     }

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         check_machine(machine::parse_config(text, base_dir(), base_dir()));
         FUZZ_CHECK(nul == std::string::npos);
-    } catch (const machine::Fault& fault) {
+    } catch (const fault::Fault& fault) {
         FUZZ_CHECK(fault.line >= 0 && fault.line <= lines);
         FUZZ_CHECK(nul == std::string::npos || (fault.line >= 1 && fault.line <= nul_line));
         FUZZ_CHECK(!fault.message.empty());

@@ -11,8 +11,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fault::Fault;
 using machine::Config;
-using machine::Fault;
 using namespace std::string_literals;
 
 // A folder with the drive folders the fixtures map.
@@ -243,11 +243,11 @@ TEST_F(MachineFile, LoadsTheNamedFileOrStopsWithItsLine) {
     EXPECT_TRUE(machine::config.headless);
 
     std::ofstream(file) << "[drives]\nC = c\n\n[video]\nscale = none\n";
-    EXPECT_EXIT(machine::stop_at_fault(machine::load_config), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(fault::stop_at_fault(machine::load_config), ::testing::ExitedWithCode(2),
                 "^" + file.string() + ":5: \"none\" is not auto or a scale from 1 to 16\n$");
     // The terminal's own bytes in a value reach it as text.
     std::ofstream(file) << "[video]\nscale = \x1b]0;T\x07\n";
-    EXPECT_EXIT(machine::stop_at_fault(machine::load_config), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(fault::stop_at_fault(machine::load_config), ::testing::ExitedWithCode(2),
                 "^" + file.string() + ":2: \"\\\\x1b]0;T\\\\x07\" is not auto");
     unsetenv("ROAMER_MACHINE");
 }

@@ -45,11 +45,11 @@ TEST_F(FarMemory, RefusesAnEmptyRequest) {
 }
 
 TEST_F(FarMemory, SharesTheBudgetWithTheGraphicsDriver) {
-    EXPECT_TRUE(machine::far_take(700));
-    EXPECT_FALSE(machine::far_take(301));
+    EXPECT_TRUE(farmem::far_take(700));
+    EXPECT_FALSE(farmem::far_take(301));
     EXPECT_EQ(dos::farcoreleft(), 300u);
     EXPECT_EQ(dos::farmalloc(301), nullptr);
-    machine::far_give(700);
+    farmem::far_give(700);
     EXPECT_EQ(dos::farcoreleft(), 1000u);
 }
 

@@ -164,11 +164,11 @@ TEST_F(Headless, EndsWithCode3WhenTheScriptHasNothingLeft) {
 
 TEST_F(Headless, StopsWithTheLineOfAMalformedScript) {
     std::ofstream(machine::config.keys) << "a\nb Wheel\n";
-    EXPECT_EXIT(machine::stop_at_fault(headless::load_script), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(fault::stop_at_fault(headless::load_script), ::testing::ExitedWithCode(2),
                 machine::config.keys + ":2: unknown key Wheel\n");
     // A token that would retitle the terminal is shown, not sent.
     std::ofstream(machine::config.keys) << "a \x1b]0;T\x07\n";
-    EXPECT_EXIT(machine::stop_at_fault(headless::load_script), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(fault::stop_at_fault(headless::load_script), ::testing::ExitedWithCode(2),
                 machine::config.keys + ":1: unknown key \\\\x1b]0;T\\\\x07\n");
 }
 

@@ -102,7 +102,7 @@ TEST(KeyScript, RefusesAMalformedScriptNamingItsLine) {
         try {
             keyscript::parse(c.script);
             ADD_FAILURE() << "no fault";
-        } catch (const machine::Fault& error) {
+        } catch (const fault::Fault& error) {
             EXPECT_EQ(error.line, c.line);
             EXPECT_NE(error.message.find(c.fault), std::string::npos) << error.message;
         }

@@ -138,7 +138,7 @@ class Session : public ::testing::Test {
         ::unsetenv("ROAMER_SESSION");
     }
     void TearDown() override {
-        machine::session_close();
+        start::session_close();
         ::unsetenv("ROAMER_SESSION");
         if (saved_runtime.empty())
             ::unsetenv("XDG_RUNTIME_DIR");
@@ -169,7 +169,7 @@ class Session : public ::testing::Test {
 
 TEST_F(Session, NewSessionMakesAPrivateDirectoryAndRemovesItAtTheEnd) {
     machine::state.environment.clear();
-    machine::session_open();
+    start::session_open();
     std::string dir = machine::session_dir();
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(fs::path(dir).parent_path(), root / "run");
@@ -180,26 +180,26 @@ TEST_F(Session, NewSessionMakesAPrivateDirectoryAndRemovesItAtTheEnd) {
     EXPECT_EQ(std::string(std::getenv("ROAMER_SESSION")), dir);
     // A new session starts with the machine file's environment.
     EXPECT_EQ(machine::state.environment, machine::config.environment);
-    machine::session_close();
+    start::session_close();
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_EQ(std::getenv("ROAMER_SESSION"), nullptr);
 }
 
 TEST_F(Session, AChildsChangesReachTheParentButNotItsEnvironment) {
-    machine::session_open();
+    start::session_open();
     machine::state.environment.push_back("MINE=parent");
     machine::session_save();
     keyboard::push('x'); // typed ahead before the child starts: its flush drops it for all
     int code = in_child([] {
         machine::state = State(); // nothing of the parent's memory: all from the file
-        machine::session_open();
+        start::session_open();
         bool inherited = machine::state.environment.back() == "MINE=parent";
         machine::state.cwd[2] = "GAMES";
         keyboard::set_caps_lock(true);
         dos::bdos(0x0C, 0, 0);
         keyboard::push(0x1C0D); // typed while the child ends: the parent reads it
         machine::state.environment.push_back("CHILD=set");
-        machine::session_close();
+        start::session_close();
         std::_Exit(inherited ? 0 : 1);
     });
     ASSERT_EQ(code, 0) << "the child did not start with the parent's environment";
@@ -223,25 +223,25 @@ TEST_F(Session, MissingOrForeignDirectoryMeansANewSession) {
     ::chmod(no_state.c_str(), 0700);
     for (const fs::path& named : {root / "missing", loose, no_state}) {
         ::setenv("ROAMER_SESSION", named.c_str(), 1);
-        machine::session_open();
+        start::session_open();
         EXPECT_NE(machine::session_dir(), named.string());
         EXPECT_EQ(fs::path(machine::session_dir()).parent_path(), root / "run");
-        machine::session_close();
+        start::session_close();
     }
 }
 
 TEST_F(Session, ASecondSessionOfTheMachineIsRefused) {
-    machine::session_open();
+    start::session_open();
     int code = in_child([] {
         ::unsetenv("ROAMER_SESSION");
-        machine::stop_at_fault(machine::session_open);
+        fault::stop_at_fault(start::session_open);
     });
     EXPECT_EQ(code, 2);
     // Once the first session has ended, another may begin.
-    machine::session_close();
+    start::session_close();
     code = in_child([] {
-        machine::session_open();
-        machine::session_close();
+        start::session_open();
+        start::session_close();
     });
     EXPECT_EQ(code, 0);
 }
@@ -250,7 +250,7 @@ TEST_F(Session, ASecondSessionOfTheMachineIsRefused) {
 // of dead sessions meets this one's folder, cannot take its lock, and so
 // leaves it.
 TEST_F(Session, ASecondProcessCannotTakeARunningSessionsLock) {
-    machine::session_open();
+    start::session_open();
     fs::path running = machine::session_dir();
     int code = in_child([&] {
         ::unsetenv("ROAMER_SESSION");
@@ -258,9 +258,9 @@ TEST_F(Session, ASecondProcessCannotTakeARunningSessionsLock) {
         if (probe < 0 || ::flock(probe, LOCK_EX | LOCK_NB) == 0) std::_Exit(3);
         fs::create_directories(root / "other-c");
         machine::config.drives[2] = {true, false, (root / "other-c").string()};
-        machine::stop_at_fault(machine::session_open);
+        fault::stop_at_fault(start::session_open);
         bool own_folder = machine::session_dir() != running.string();
-        machine::session_close();
+        start::session_close();
         std::_Exit(own_folder ? 0 : 4);
     });
     EXPECT_EQ(code, 0) << "3: the lock was free to take; 4: the other machine joined this one";
@@ -274,7 +274,7 @@ TEST_F(Session, ExitSavesFlushesAndRemovesTheSession) {
     std::string dir_seen = (root / "dir-name").string();
     int code = in_child([&] {
         dup2(ends[1], 1);
-        machine::session_open();
+        start::session_open();
         std::ofstream(dir_seen) << machine::session_dir();
         std::printf("unflushed"); // still in stdio's buffer
         dos::exit(5);
@@ -325,7 +325,7 @@ TEST_F(Session, WithoutASessionTheStartPlaceFollowsTheHostDirectory) {
         {too_deep, 2, ""}, // deeper than DOS allows: the root
     };
     for (const Case& c : cases) {
-        machine::StartPlace place = machine::start_place(machine::config, c.cwd.string());
+        start_place::Place place = start_place::find(machine::config, c.cwd.string());
         EXPECT_EQ(place.drive, c.drive) << c.cwd;
         EXPECT_EQ(place.dir, c.dir) << c.cwd;
     }
@@ -374,8 +374,8 @@ TEST_F(LockFolder, AHomeThatCannotBeMadeSendsTheLockToTheTemporaryDirectory) {
         SCOPED_TRACE(home);
         ::setenv("HOME", home.c_str(), 1);
         EXPECT_EQ(in_child([] {
-                      machine::session_open();
-                      machine::session_close();
+                      start::session_open();
+                      start::session_close();
                   }),
                   0);
         EXPECT_NE(lock_in(temp_lock_folder()), "");
@@ -392,8 +392,8 @@ TEST_F(LockFolder, AForeignLockFolderIsPassedOver) {
     fs::create_directories(foreign);
     ::chmod(foreign.c_str(), 0777);
     ASSERT_EQ(in_child([] {
-                  machine::session_open();
-                  machine::session_close();
+                  start::session_open();
+                  start::session_close();
               }),
               0);
     std::string lock = lock_in(temp_lock_folder("-1"));
@@ -405,8 +405,8 @@ TEST_F(LockFolder, AForeignLockFolderIsPassedOver) {
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     if (::geteuid() == 0) ::chown(foreign.c_str(), 65534, 65534);
     EXPECT_EQ(in_child([] {
-                  machine::session_open();
-                  machine::session_close();
+                  start::session_open();
+                  start::session_close();
               }),
               0);
     ::close(held);
@@ -440,7 +440,7 @@ TEST_F(Session, ANewSessionRemovesOnlyTheDeadSessionsOfItsUser) {
         ::chown(foreign.c_str(), 65534, 65534);
         kept.push_back(foreign);
     }
-    machine::session_open();
+    start::session_open();
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_FALSE(fs::exists(unlocked)) << "its first process died before it made its lock";
     for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
@@ -450,7 +450,7 @@ TEST_F(Session, ANewSessionRemovesOnlyTheDeadSessionsOfItsUser) {
     int probe = ::open(own_lock.c_str(), O_RDONLY);
     ASSERT_GE(probe, 0);
     EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
-    machine::session_close();
+    start::session_close();
     EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "released at the end";
     ::close(probe);
     ::close(live_lock);
@@ -464,7 +464,7 @@ TEST_F(Session, AJoinedProcessKeepsAKilledSessionAlive) {
     auto waiting_child = [&ends](bool join) {
         pid_t pid = fork();
         if (pid == 0) {
-            machine::session_open();
+            start::session_open();
             std::string dir = machine::session_dir() + "\n";
             if (!join) (void)!::write(ends[1], dir.data(), dir.size());
             if (join) (void)!::write(ends[1], "j", 1);
@@ -483,12 +483,12 @@ TEST_F(Session, AJoinedProcessKeepsAKilledSessionAlive) {
     ::unsetenv("ROAMER_SESSION");
     ::kill(first, SIGKILL);
     ::waitpid(first, nullptr, 0);
-    machine::session_open();
+    start::session_open();
     EXPECT_TRUE(fs::exists(dir)) << "a joined process still runs in it";
-    machine::session_close();
+    start::session_close();
     ::kill(joined, SIGKILL);
     ::waitpid(joined, nullptr, 0);
-    machine::session_open();
+    start::session_open();
     EXPECT_FALSE(fs::exists(dir));
     ::close(ends[0]);
     ::close(ends[1]);

@@ -5,7 +5,7 @@
 #include "platform/base/error_text.h"
 #include "platform/dos_calls.h"
 
-namespace machine {
+namespace fault {
 
 void stop(const Fault& fault) {
     std::string text = fault.file.empty()
@@ -23,4 +23,4 @@ void stop_at_fault(const std::function<void()>& start) {
     }
 }
 
-} // namespace machine
+} // namespace fault

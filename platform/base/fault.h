@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace machine {
+namespace fault {
 
 struct Fault {
     std::string file; // the file at fault; "" when the message says it all
@@ -21,4 +21,4 @@ struct Fault {
 // Runs start; a Fault it throws stops the process as above.
 void stop_at_fault(const std::function<void()>& start);
 
-} // namespace machine
+} // namespace fault

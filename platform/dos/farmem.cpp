@@ -23,7 +23,7 @@ unsigned long budget_left() {
 
 } // namespace
 
-namespace machine {
+namespace farmem {
 
 bool far_take(unsigned long size) {
     if (size > budget_left()) return false;
@@ -35,7 +35,7 @@ void far_give(unsigned long size) {
     held -= size < held ? size : held;
 }
 
-} // namespace machine
+} // namespace farmem
 
 namespace dos {
 
@@ -45,10 +45,10 @@ unsigned long farcoreleft() {
 
 // As the DOS run-time library, a request for nothing gets NULL.
 void* farmalloc(unsigned long size) {
-    if (size == 0 || !machine::far_take(size)) return nullptr;
+    if (size == 0 || !farmem::far_take(size)) return nullptr;
     auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
     if (!header) {
-        machine::far_give(size);
+        farmem::far_give(size);
         return nullptr;
     }
     header->size = size;
@@ -58,7 +58,7 @@ void* farmalloc(unsigned long size) {
 void farfree(void* block) {
     if (!block) return;
     BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-    machine::far_give(header->size);
+    farmem::far_give(header->size);
     std::free(header);
 }
 

@@ -8,7 +8,7 @@
 #include "platform/dos/dospath.h"
 #include "platform/dos/names.h"
 
-namespace machine {
+namespace start_place {
 namespace {
 
 std::string real_path(const std::string& path) {
@@ -56,7 +56,7 @@ bool dos_dir_of(const std::string& host_root, std::string_view rest, std::string
 
 } // namespace
 
-StartPlace start_place(const Config& config, const std::string& host_cwd) {
+Place find(const machine::Config& config, const std::string& host_cwd) {
     int best = -1;
     std::size_t best_length = 0;
     std::string best_rest;
@@ -71,7 +71,7 @@ StartPlace start_place(const Config& config, const std::string& host_cwd) {
         best_rest = rest;
     }
     if (best < 0) return {};
-    StartPlace place{best, ""};
+    Place place{best, ""};
     std::string dir;
     if (dos_dir_of(config.drives[best].host_dir, best_rest, dir) &&
         dir.size() <= dospath::max_dir_length)
@@ -79,4 +79,4 @@ StartPlace start_place(const Config& config, const std::string& host_cwd) {
     return place;
 }
 
-} // namespace machine
+} // namespace start_place

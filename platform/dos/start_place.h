@@ -6,9 +6,9 @@
 
 #include "platform/session/machine.h"
 
-namespace machine {
+namespace start_place {
 
-struct StartPlace {
+struct Place {
     int drive = 2;   // 0 = A:
     std::string dir; // "GAMES\OLD", "" for the root
 };
@@ -16,6 +16,6 @@ struct StartPlace {
 // The drive whose host directory holds host_cwd (longest match, then the
 // lowest letter) and the DOS directory there; C:\ when none holds it, the
 // drive's root when the DOS directory would be deeper than DOS allows.
-StartPlace start_place(const Config& config, const std::string& host_cwd);
+Place find(const machine::Config& config, const std::string& host_cwd);
 
-} // namespace machine
+} // namespace start_place

@@ -33,7 +33,7 @@ constexpr ErrorText error_texts[] = {
 void leave_graphics() {
     if (!drawing.on) return;
     video::close();
-    machine::far_give(drawing.driver.size);
+    farmem::far_give(drawing.driver.size);
     drawing.on = false;
 }
 
@@ -44,10 +44,10 @@ namespace internal {
 int open_driver(const std::string& host_path) {
     DriverData driver;
     if (const int result = read_driver_file(host_path, driver); result != grOk) return result;
-    if (!machine::far_take(driver.size)) return grNoLoadMem;
+    if (!farmem::far_take(driver.size)) return grNoLoadMem;
     start_framebuffer(driver);
     if (const int result = video::open(); result != grOk) {
-        machine::far_give(driver.size);
+        farmem::far_give(driver.size);
         return result;
     }
     drawing.on = true;

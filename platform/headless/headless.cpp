@@ -32,8 +32,8 @@ std::int64_t due_time(const keyscript::Item& item) {
 void run_snap(const keyscript::Item& item) {
     try {
         snap(config.snapdir + "/" + item.argument);
-    } catch (const machine::Fault& fault) {
-        machine::stop({config.keys, item.line, fault.message});
+    } catch (const fault::Fault& fault) {
+        fault::stop({config.keys, item.line, fault.message});
     }
 }
 
@@ -76,10 +76,10 @@ void load_script() {
     std::ifstream in(config.keys, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in) throw machine::Fault{config.keys, 0, "cannot read the key script"};
+    if (!in) throw fault::Fault{config.keys, 0, "cannot read the key script"};
     try {
         script = keyscript::parse(text.str());
-    } catch (machine::Fault& fault) {
+    } catch (fault::Fault& fault) {
         fault.file = config.keys;
         throw;
     }

@@ -76,11 +76,11 @@ void write_picture(const std::string& host_path, const Picture& picture) {
     std::filesystem::create_directories(std::filesystem::path(host_path).parent_path(), ignored);
     PngWriter writer;
     writer.file = std::fopen(host_path.c_str(), "wb");
-    if (!writer.file) throw machine::Fault{"", 0, "cannot write " + host_path};
+    if (!writer.file) throw fault::Fault{"", 0, "cannot write " + host_path};
     writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (writer.png) writer.info = png_create_info_struct(writer.png);
     if (!writer.info || !write_png(writer, picture) || std::fflush(writer.file) != 0)
-        throw machine::Fault{"", 0, "cannot write " + host_path};
+        throw fault::Fault{"", 0, "cannot write " + host_path};
 }
 
 void snap(const std::string& host_path) {

@@ -18,7 +18,7 @@ struct Token {
 };
 
 [[noreturn]] void fault(int line, std::string message) {
-    throw machine::Fault{"", line, std::move(message)};
+    throw fault::Fault{"", line, std::move(message)};
 }
 
 bool white_space(char c) {

@@ -111,8 +111,8 @@ bool take_snap(Watch& watch, Player& player, const keyscript::Item& item, Clock:
     player.snap_frames.reset();
     try {
         headless::write_picture(machine::config.snapdir + "/" + item.argument, picture);
-    } catch (const machine::Fault& fault) {
-        machine::stop({machine::config.keys, item.line, fault.message});
+    } catch (const fault::Fault& fault) {
+        fault::stop({machine::config.keys, item.line, fault.message});
     }
     return true;
 }

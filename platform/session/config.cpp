@@ -162,7 +162,7 @@ int on_value(void* user, const char* section_text, const char* key_text, const c
         if (!parse.seen.insert(section + "/" + key).second)
             refuse("\"" + std::string(key_text) + "\" is given twice in [" + section + "]");
         set_value(parse, section, key, value);
-    } catch (const Fault& fault) {
+    } catch (const fault::Fault& fault) {
         parse.fault = fault.message;
         parse.fault_line = parse.reader.line;
         return 0;
@@ -176,10 +176,11 @@ void check_lines(std::string_view text) {
     while (start <= text.size()) {
         std::size_t end = std::min(text.find('\n', start), text.size());
         std::string_view text_of_line = text.substr(start, end - start);
-        if (text_of_line.size() > longest_line) throw Fault{"", line, "the line is too long"};
+        if (text_of_line.size() > longest_line)
+            throw fault::Fault{"", line, "the line is too long"};
         // inih would end the line there, keeping a cut value.
         if (text_of_line.find('\0') != std::string_view::npos)
-            throw Fault{"", line, "the line holds a NUL byte"};
+            throw fault::Fault{"", line, "the line holds a NUL byte"};
         start = end + 1;
         ++line;
     }
@@ -192,12 +193,14 @@ void check_drives(const Parse& parse, bool session_start) {
         if (!drive.mapped) continue;
         int line = parse.drive_line[letter];
         std::string name = std::string(1, static_cast<char>('A' + letter)) + ":";
-        if (letter >= c.lastdrive) throw Fault{"", line, "drive " + name + " is above lastdrive"};
+        if (letter >= c.lastdrive)
+            throw fault::Fault{"", line, "drive " + name + " is above lastdrive"};
         std::error_code error;
         if (session_start && !drive.removable && !fs::is_directory(drive.host_dir, error))
-            throw Fault{"", line, "the folder of drive " + name + " is missing: " + drive.host_dir};
+            throw fault::Fault{"", line,
+                               "the folder of drive " + name + " is missing: " + drive.host_dir};
     }
-    if (!c.drives[2].mapped) throw Fault{"", 0, "there is no drive C:"};
+    if (!c.drives[2].mapped) throw fault::Fault{"", 0, "there is no drive C:"};
 }
 
 Config defaults(const Paths& paths) {
@@ -255,8 +258,8 @@ Config parse_config(std::string_view text, const std::string& base_dir, const st
         parse.fault_line = reader.unknown_section_line;
     }
     if (first_error > 0 && (parse.fault.empty() || first_error < parse.fault_line))
-        throw Fault{"", first_error, "the line is not [section] or key = value"};
-    if (!parse.fault.empty()) throw Fault{"", parse.fault_line, parse.fault};
+        throw fault::Fault{"", first_error, "the line is not [section] or key = value"};
+    if (!parse.fault.empty()) throw fault::Fault{"", parse.fault_line, parse.fault};
     check_drives(parse, session_start);
     return parse.config;
 }
@@ -273,14 +276,15 @@ void load_config() {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in || fs::is_directory(file, error)) throw Fault{file, 0, "cannot read the machine file"};
+    if (!in || fs::is_directory(file, error))
+        throw fault::Fault{file, 0, "cannot read the machine file"};
     std::string absolute = fs::absolute(file, error).string();
     try {
         // In a running session a vanished folder is a drive not ready.
         bool session_start = !joinable_session(std::getenv("ROAMER_SESSION"));
         config = parse_config(text.str(), fs::path(absolute).parent_path().string(), home,
                               session_start);
-    } catch (Fault& fault) {
+    } catch (fault::Fault& fault) {
         fault.file = file;
         throw;
     }

@@ -28,7 +28,7 @@ template <typename Number> bool read_number(std::string_view text, Number& numbe
 } // namespace
 
 void refuse(std::string message) {
-    throw machine::Fault{"", 0, std::move(message)};
+    throw fault::Fault{"", 0, std::move(message)};
 }
 
 std::string host_path(std::string_view value, const Paths& paths) {

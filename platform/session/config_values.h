@@ -1,5 +1,5 @@
 // The value forms of the machine file, each read or refused with a fault
-// (a machine::Fault without file or line: the reader adds the line).
+// (a fault::Fault without file or line: the reader adds the line).
 #pragma once
 
 #include <cstdint>

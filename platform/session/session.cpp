@@ -64,7 +64,7 @@ std::string real_path(const std::string& path) {
 }
 
 [[noreturn]] void refuse_start(std::string message) {
-    throw Fault{"", 0, std::move(message)};
+    throw fault::Fault{"", 0, std::move(message)};
 }
 
 // The session holding the machine lock names its folder in the lock file, so

@@ -1,7 +1,7 @@
 // Opening and closing the session around a program of the machine.
 #pragma once
 
-namespace machine {
+namespace start {
 
 // Joins the session named by ROAMER_SESSION, or starts a new one: its lock,
 // the drive and DOS directory behind the host working directory, and, with
@@ -12,4 +12,4 @@ void session_open();
 // screen, then removes the session; every other one saves its state.
 void session_close();
 
-} // namespace machine
+} // namespace start

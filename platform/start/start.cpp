@@ -47,11 +47,11 @@ std::string program_name(const char* fallback) {
 } // namespace
 
 void dos::start_program(int argc, char** argv) {
-    machine::stop_at_fault([&] {
+    fault::stop_at_fault([&] {
         machine::load_config();
         // Before the session: a process the machine's lock refuses still traces its exit.
         machine::trace_open(program_name(argc > 0 ? argv[0] : nullptr));
-        machine::session_open();
+        start::session_open();
         if (machine::config.headless) headless::load_script();
     });
     terminal::install_restore_handlers();
@@ -62,7 +62,7 @@ void dos::exit(int code) {
     console::reset_colours();
     terminal::restore();
     if (gfx::graphics_on()) video::close();
-    machine::session_close();
+    start::session_close();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
