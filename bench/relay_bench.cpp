@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/programs/host_terminal.h"
+#include "platform/terminal/host_terminal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 # cmake -DINPUT=file -DNAME=identifier -DOUTPUT=source.cpp -P embed_bytes.cmake
 # Writes a C++ source defining guest_programs::NAME (the file's bytes) and
-# NAME_size, as platform/programs/guest_programs.h declares them.
+# NAME_size, as platform/dosbox/guest_programs.h declares them.
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")
@@ -9,7 +9,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1, " bytes "${hex}")
 string(REGEX REPLACE "((0x[0-9a-f][0-9a-f], ){16})" "\\1\n    " bytes "${bytes}")
 get_filename_component(from "${INPUT}" NAME)
 file(WRITE "${OUTPUT}.new" "// Made by the build from ${from}: ${size} bytes.
-#include \"platform/programs/guest_programs.h\"
+#include \"platform/dosbox/guest_programs.h\"
 
 namespace guest_programs {
 

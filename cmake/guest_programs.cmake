@@ -1,6 +1,6 @@
 # The DOS programs the machine puts into DOSBox's work folder, assembled
-# from platform/programs/dos/ and compiled in as byte arrays
-# (platform/programs/guest_programs.h).
+# from platform/dosbox/dos/ and compiled in as byte arrays
+# (platform/dosbox/guest_programs.h).
 function(roamer_assemble_guest_programs root out_dir sources_var)
   find_program(NASM nasm)
   if(NOT NASM)
@@ -10,7 +10,7 @@ function(roamer_assemble_guest_programs root out_dir sources_var)
   file(MAKE_DIRECTORY "${out_dir}")
   foreach(program before after)
     string(TOUPPER "${program}" upper)
-    set(assembly "${root}/platform/programs/dos/${program}.asm")
+    set(assembly "${root}/platform/dosbox/dos/${program}.asm")
     set(binary "${out_dir}/${upper}.COM")
     set(source "${out_dir}/${program}_com.cpp")
     add_custom_command(OUTPUT "${binary}" "${source}"

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/programs/host_terminal.h"
-#include "platform/programs/host_terminal_internal.h"
+#include "platform/terminal/host_terminal.h"
+#include "platform/terminal/host_terminal_internal.h"
 
 namespace {
 

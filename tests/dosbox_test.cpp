@@ -17,11 +17,11 @@
 #include <map>
 
 #include "platform/dos/names.h"
-#include "platform/programs/dosbox.h"
-#include "platform/programs/dosbox_guest.h"
-#include "platform/programs/dosbox_launch.h"
-#include "platform/programs/dosbox_screen.h"
-#include "platform/programs/dosbox_view.h"
+#include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_guest.h"
+#include "platform/dosbox/dosbox_launch.h"
+#include "platform/dosbox/dosbox_screen.h"
+#include "platform/dosbox/dosbox_view.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/programs/host_terminal.h"
+#include "platform/terminal/host_terminal.h"
 
 namespace {
 

@@ -6,6 +6,12 @@
 
 namespace host_io {
 
+// Host descriptors for a child's standard input and output; -1 inherits.
+struct Redirect {
+    int input = -1;
+    int output = -1;
+};
+
 // Writes every byte to a host descriptor, again after an interrupt; false
 // when the descriptor takes no more.
 bool write_fully(int fd, std::string_view bytes);

@@ -24,14 +24,14 @@
 #include "platform/dos/names.h"
 #include "platform/dos_calls.h"
 #include "platform/dos_values.h"
+#include "platform/dosbox/dosbox.h"
 #include "platform/link/keyboard.h"
 #include "platform/link/screen_link.h"
-#include "platform/programs/dosbox.h"
-#include "platform/programs/host_terminal.h"
 #include "platform/programs/machine_note.h"
 #include "platform/programs/program_line.h"
 #include "platform/session/session.h"
 #include "platform/session/trace.h"
+#include "platform/terminal/host_terminal.h"
 
 extern char** environ;
 

@@ -5,13 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/host_io.h"
+
 namespace programs {
 
-// Host descriptors for a child's standard input and output; -1 inherits.
-struct Redirect {
-    int input = -1;
-    int output = -1;
-};
+using host_io::Redirect;
 
 // Runs the program file at dos_path (a host ELF file or #! script directly,
 // any other .COM or .EXE through the machine's DOS emulator) with the

@@ -8,8 +8,8 @@
 
 #include "platform/base/fault.h"
 #include "platform/dos/start_place.h"
+#include "platform/dosbox/dosbox_view.h"
 #include "platform/link/screen_link.h"
-#include "platform/programs/dosbox_view.h"
 #include "platform/session/machine.h"
 #include "platform/session/session.h"
 

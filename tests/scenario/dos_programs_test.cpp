@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/programs/guest_programs.h"
+#include "platform/dosbox/guest_programs.h"
 #include "tests/support/scenario.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // guest picture on SDL's dummy driver and the session's screen shows it;
 // otherwise (a DOSBox without SDL 1.2, no library, no answer to the
 // handshake) DOSBox opens a window of its own over ours.
-#include "platform/programs/dosbox_launch.h"
+#include "platform/dosbox/dosbox_launch.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -20,8 +20,8 @@
 #include "platform/display/guest_picture.h"
 #include "platform/display/screen_protocol.h"
 #include "platform/display/screen_shared.h"
+#include "platform/dosbox/guest_programs.h"
 #include "platform/link/screen_link.h"
-#include "platform/programs/guest_programs.h"
 #include "platform/session/guest_group.h"
 #include "platform/session/machine.h"
 #include "platform/session/session.h"

@@ -5,7 +5,7 @@
 // system call and no allocation of its own: the level keeps the links' names
 // in two blocks. The views' record, beside them, lets the sweep carry back
 // views whose process was killed.
-#include "platform/programs/dosbox_view.h"
+#include "platform/dosbox/dosbox_view.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,7 +22,7 @@
 #include "platform/base/host_io.h"
 #include "platform/base/text_case.h"
 #include "platform/dos/names.h"
-#include "platform/programs/dosbox_view_internal.h"
+#include "platform/dosbox/dosbox_view_internal.h"
 
 namespace dosbox {
 

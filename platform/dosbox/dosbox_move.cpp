@@ -1,7 +1,7 @@
 // Moves out of a DOSBox view: renames that refuse an existing target, a
 // copy across file systems that creates its target exclusively, and free
 // names in the machine's alias form for what cannot keep its own.
-#include "platform/programs/dosbox_move.h"
+#include "platform/dosbox/dosbox_move.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -24,9 +24,9 @@
 
 #include "platform/base/text_case.h"
 #include "platform/dos/names.h"
-#include "platform/programs/dosbox_move.h"
-#include "platform/programs/dosbox_view.h"
-#include "platform/programs/dosbox_view_internal.h"
+#include "platform/dosbox/dosbox_move.h"
+#include "platform/dosbox/dosbox_view.h"
+#include "platform/dosbox/dosbox_view_internal.h"
 
 namespace dosbox {
 

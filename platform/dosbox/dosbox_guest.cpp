@@ -1,6 +1,6 @@
 // The machine's side of the guest picture (guest_picture.h): the file, the
 // ring of events into DOSBox and a frame read whole under its sequence count.
-#include "platform/programs/dosbox_guest.h"
+#include "platform/dosbox/dosbox_guest.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

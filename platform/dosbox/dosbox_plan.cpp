@@ -1,6 +1,6 @@
 // The drives of a DOSBox run, worked out afresh for each program from the
 // machine's drives and the session's current directories.
-#include "platform/programs/dosbox_plan.h"
+#include "platform/dosbox/dosbox_plan.h"
 
 #include <dirent.h>
 

@@ -2,7 +2,7 @@
 // SDL also turns into a quit, so that DOSBox closes its files) and killed
 // with its group 2 s later. Headless, the key script is typed as a patient
 // user types, in real time from the moment the program's picture is on view.
-#include "platform/programs/dosbox_watch.h"
+#include "platform/dosbox/dosbox_watch.h"
 
 #include <poll.h>
 

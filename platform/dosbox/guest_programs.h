@@ -1,5 +1,5 @@
 // The machine's two DOS programs, assembled by the build from
-// platform/programs/dos/ and written into each DOSBox run's work folder:
+// platform/dosbox/dos/ and written into each DOSBox run's work folder:
 // BEFORE.COM shows our screen and keys in DOSBox before the program runs,
 // AFTER.COM records what the program left there.
 #pragma once

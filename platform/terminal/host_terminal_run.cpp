@@ -11,8 +11,8 @@
 #include <csignal>
 
 #include "platform/base/host_io.h"
-#include "platform/programs/host_terminal.h"
-#include "platform/programs/host_terminal_internal.h"
+#include "platform/terminal/host_terminal.h"
+#include "platform/terminal/host_terminal_internal.h"
 
 namespace host_terminal {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/programs/dosbox_view.h"
+#include "platform/dosbox/dosbox_view.h"
 
 namespace dosbox {
 

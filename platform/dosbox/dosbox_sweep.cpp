@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/programs/dosbox.h"
-#include "platform/programs/dosbox_view.h"
+#include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_view.h"
 #include "platform/session/session_folders.h"
 #include "platform/session/trace.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/programs/dosbox_view.h"
-#include "platform/programs/programs.h"
+#include "platform/base/host_io.h"
+#include "platform/dosbox/dosbox_view.h"
 
 namespace dosbox {
 
@@ -16,7 +16,7 @@ namespace dosbox {
 // when it was stopped, or when DOSBox ended without the program's code), or
 // -1 when nothing could start.
 int run(const std::string& host_path, const std::vector<std::string>& args,
-        programs::Redirect redirect);
+        host_io::Redirect redirect);
 
 // ---- The run's files (dosbox_config.cpp) ----
 

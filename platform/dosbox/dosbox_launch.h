@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/programs/dosbox.h"
-#include "platform/programs/dosbox_screen.h"
-#include "platform/programs/dosbox_watch.h"
+#include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_screen.h"
+#include "platform/dosbox/dosbox_watch.h"
 
 namespace dosbox {
 

@@ -2,8 +2,8 @@
 // DOSBox headless, keys from the terminal without a window, and the limit.
 #pragma once
 
-#include "platform/programs/dosbox_guest.h"
-#include "platform/programs/dosbox_process.h"
+#include "platform/dosbox/dosbox_guest.h"
+#include "platform/dosbox/dosbox_process.h"
 
 namespace dosbox {
 

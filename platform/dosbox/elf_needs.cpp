@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/programs/dosbox_guest.h"
+#include "platform/dosbox/dosbox_guest.h"
 
 namespace dosbox {
 

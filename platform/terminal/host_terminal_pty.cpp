@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/display/screen_shared.h"
-#include "platform/programs/host_terminal_internal.h"
+#include "platform/terminal/host_terminal_internal.h"
 
 extern char** environ;
 

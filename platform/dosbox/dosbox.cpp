@@ -2,7 +2,7 @@
 // configuration, RUN.BAT and a private HOME, views of the drives whose way
 // needs the machine's names; DOSBox started with an argument vector and
 // waited for, the views carried back after it.
-#include "platform/programs/dosbox.h"
+#include "platform/dosbox/dosbox.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -18,11 +18,11 @@
 #include "platform/base/host_io.h"
 #include "platform/console/console.h"
 #include "platform/display/screen_shared.h"
+#include "platform/dosbox/dosbox_launch.h"
+#include "platform/dosbox/dosbox_plan.h"
+#include "platform/dosbox/dosbox_screen.h"
 #include "platform/keys/dos_layouts.h"
 #include "platform/link/screen_link.h"
-#include "platform/programs/dosbox_launch.h"
-#include "platform/programs/dosbox_plan.h"
-#include "platform/programs/dosbox_screen.h"
 #include "platform/session/machine.h"
 #include "platform/session/session.h"
 #include "platform/session/trace.h"
@@ -115,7 +115,7 @@ bool show_views(const Plan& plan, const std::string& folder, Views& views) {
 } // namespace
 
 int run(const std::string& host_path, const std::vector<std::string>& args,
-        programs::Redirect redirect) {
+        host_io::Redirect redirect) {
     std::optional<Place> program_place = place_of_host(fs::path(host_path).parent_path().string());
     std::string name =
         program_place ? dos_name_in(*program_place, fs::path(host_path).filename().string()) : "";

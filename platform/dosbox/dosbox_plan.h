@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/programs/dosbox.h"
+#include "platform/dosbox/dosbox.h"
 
 namespace dosbox {
 

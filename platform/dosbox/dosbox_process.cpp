@@ -4,7 +4,7 @@
 // this process holds: when it reads its end, this process is gone, and the
 // owner kills its group, itself included. The owner does no more than calls
 // that are safe after a fork, since this process may have threads.
-#include "platform/programs/dosbox_process.h"
+#include "platform/dosbox/dosbox_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

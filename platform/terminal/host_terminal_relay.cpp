@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/base/cp437.h"
-#include "platform/programs/host_terminal.h"
-#include "platform/programs/host_terminal_internal.h"
+#include "platform/terminal/host_terminal.h"
+#include "platform/terminal/host_terminal_internal.h"
 
 namespace host_terminal {
 namespace {

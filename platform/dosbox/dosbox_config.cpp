@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dosbox/dosbox.h"
 #include "platform/keys/dos_layouts.h"
 #include "platform/keys/pc_keys.h"
-#include "platform/programs/dosbox.h"
 
 namespace dosbox {
 

@@ -1,4 +1,4 @@
-#include "platform/programs/dosbox_screen.h"
+#include "platform/dosbox/dosbox_screen.h"
 
 #include <algorithm>
 #include <cstring>
