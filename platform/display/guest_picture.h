@@ -44,6 +44,9 @@
    so the library finds the guest's memory in its own process. */
 #define GUEST_MEMORY_SIGNATURE "roamer guest RAM"
 #define GUEST_MEMORY_SIGNATURE_AT 0x4F0u
+/* Our after program puts this in the signature's place: the program has
+   ended, and the keys not yet handed to DOSBox stay in the ring. */
+#define GUEST_MEMORY_ENDED "roamer guest END"
 
 /* Event types of the ring. */
 #define GUEST_KEY_DOWN 1u

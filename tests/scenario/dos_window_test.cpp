@@ -345,14 +345,15 @@ TEST_P(DosWindow, KeysTypedWhileItStartsReachIt) {
 }
 
 // Keys typed at once after the key that ends the program reach our prompt
-// whole, as on a DOS machine the next program reads them: DOSBox takes
-// tens of milliseconds to quit after the program, and the keys it never
-// took come back to our buffer, the ones it took not a second time.
+// whole, as on a DOS machine the next program reads them: DOSBox takes a
+// while to quit after the program, and the keys it holds unread and those
+// it never took come back to our buffer, in order and none twice.
 TEST_P(DosWindow, KeysTypedAsItEndsReachOurPrompt) {
     ASSERT_NO_FATAL_FAILURE(start_textkeys());
-    // 10 ms apart: all typed before DOSBox has quit, on either SDL 1.2.
+    // A millisecond apart: all typed before DOSBox has quit, some before
+    // the program has.
     desktop::xdotool(*display, "windowfocus --sync " + std::to_string(window) +
-                                   " key --delay 10 Escape e x i t Return");
+                                   " key --delay 1 Escape e x i t Return");
     EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0))
         << text_snap::screen(desktop::grab(*display, std::to_string(window)));
 }
