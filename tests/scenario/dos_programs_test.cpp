@@ -1,8 +1,8 @@
 // The machine's BEFORE.COM and AFTER.COM in real DOSBox, with the test
 // programs of tests/dos: our cells, cursor, Caps Lock and typed-ahead keys
-// reach the DOS program, and what it leaves on the screen comes back in
-// AFTER.DAT; a graphics mode gives the short record; exit codes come back
-// as ERRORLEVEL.
+// reach the DOS program, and what it leaves on the screen and unread in the
+// keyboard buffer comes back in AFTER.DAT; a graphics mode gives the short
+// record; exit codes come back as ERRORLEVEL.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
