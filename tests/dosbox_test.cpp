@@ -559,6 +559,20 @@ TEST(DosboxScreen, TheAfterScreenIsTextOnlyIn80By25) {
     EXPECT_FALSE(dosbox::read_after("").found);
 }
 
+// The keys DOSBox's BIOS held unread follow the cells, or the five bytes
+// where there are none: a count, then ASCII and scan code each. A count
+// longer than the bytes there gives what is there; none at all, no keys.
+TEST(DosboxScreen, TheAfterFileEndsWithTheKeysLeftUnread) {
+    const std::string keys{3, 'a', 0x1E, 0, 0x3B, 13, 0x1C};
+    const std::vector<std::uint16_t> pairs{0x1E61, 0x3B00, 0x1C0D};
+    EXPECT_EQ(dosbox::read_after(after_file(3, 80, 24, 0, 0, {}) + keys).keys, pairs);
+    EXPECT_EQ(dosbox::read_after(std::string("\x13\x28\x18\0\0", 5) + keys).keys, pairs);
+    std::string cut = keys.substr(0, 4);
+    EXPECT_EQ(dosbox::read_after(after_file(3, 80, 24, 0, 0, {}) + cut).keys,
+              std::vector<std::uint16_t>{0x1E61});
+    EXPECT_TRUE(dosbox::read_after(after_file(3, 80, 24, 0, 0, {})).keys.empty());
+}
+
 // The rows from the start row to the cursor's, trailing blanks cut; the
 // cursor's own row only when the program left text on it.
 TEST(DosboxScreen, AfterRowsAreThoseTheProgramWrote) {

@@ -44,6 +44,9 @@
    so the library finds the guest's memory in its own process. */
 #define GUEST_MEMORY_SIGNATURE "roamer guest RAM"
 #define GUEST_MEMORY_SIGNATURE_AT 0x4F0u
+/* Our after program puts this in the signature's place: the program has
+   ended, and the keys not yet handed to DOSBox stay in the ring. */
+#define GUEST_MEMORY_ENDED "roamer guest END"
 
 /* Event types of the ring. */
 #define GUEST_KEY_DOWN 1u
@@ -107,9 +110,12 @@ struct guest_picture {
 
 /* Adds an event; 0 when the ring is full, and then the library wakes the
    writer once it has made room (guest_ring_wait, or the screen's socket).
-   The writers hold ring_writing only for the copy: one still holding it
-   after many turns was killed holding it, and it is taken over. */
-static inline int guest_ring_push(struct guest_picture* picture, const struct guest_event* event) {
+   place, unless NULL, gets the event's count: the library has taken the
+   event once ring_tail is past it. The writers hold ring_writing only for
+   the copy: one still holding it after many turns was killed holding it,
+   and it is taken over. */
+static inline int guest_ring_push_at(struct guest_picture* picture, const struct guest_event* event,
+                                     uint32_t* place) {
     uint32_t unlocked = 0;
     for (int turns = 0;
          turns < 100000 && !__atomic_compare_exchange_n(&picture->ring_writing, &unlocked, 1u, 0,
@@ -130,9 +136,19 @@ static inline int guest_ring_push(struct guest_picture* picture, const struct gu
     if (!full) {
         picture->ring[head % GUEST_RING_SIZE] = *event;
         __atomic_store_n(&picture->ring_head, head + 1, __ATOMIC_RELEASE);
+        if (place) *place = head;
     }
     __atomic_store_n(&picture->ring_writing, 0u, __ATOMIC_RELEASE);
     return !full;
+}
+
+static inline int guest_ring_push(struct guest_picture* picture, const struct guest_event* event) {
+    return guest_ring_push_at(picture, event, NULL);
+}
+
+/* The library has taken the event pushed at place. */
+static inline int guest_ring_taken(const struct guest_picture* picture, uint32_t place) {
+    return (int32_t)(__atomic_load_n(&picture->ring_tail, __ATOMIC_ACQUIRE) - place) > 0;
 }
 
 /* The oldest event, left in the ring; NULL when it is empty. */

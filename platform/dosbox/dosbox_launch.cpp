@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/base/host_io.h"
@@ -21,6 +22,7 @@
 #include "platform/display/screen_protocol.h"
 #include "platform/display/screen_shared.h"
 #include "platform/dosbox/guest_programs.h"
+#include "platform/link/keyboard.h"
 #include "platform/link/screen_link.h"
 #include "platform/session/guest_group.h"
 #include "platform/session/machine.h"
@@ -194,6 +196,15 @@ bool start_shown(Watch& watch, const fs::path& work, Display& display, const std
     return own_window_can_show(display, shown) && start_or_refuse(watch, work, display, shown);
 }
 
+// The keys DOSBox's BIOS held unread go to the program that reads next,
+// ahead of those the screen kept for DOSBox (it gives them back once the
+// picture goes).
+void give_unread_keys(const fs::path& work) {
+    std::ifstream in(work / "run" / "AFTER.DAT", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::uint16_t key : read_after(bytes).keys) keyboard::push(key);
+}
+
 } // namespace
 
 bool write_run_files(const Plan& plan, const fs::path& work) {
@@ -226,6 +237,8 @@ bool show_and_run(const fs::path& work, const Plan& plan, const std::string& sho
     if (started && ending == Ending::ended && !fs::exists(work / "run" / "SHOWN", error))
         started = refused(shown, "DOSBox ended before the program started");
     machine::forget_guest_group(machine::session_dir());
+    if (started && ending == Ending::ended && display.keys == KeySource::window)
+        give_unread_keys(work);
     if (display.library) show_guest(false);
     drop_guest(watch.guest);
     if (raw) terminal::restore();

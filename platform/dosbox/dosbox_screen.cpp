@@ -53,8 +53,15 @@ After read_after(const std::string& bytes) {
     auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
     int mode = byte(0), columns = byte(1), last_row = byte(2);
     bool text_mode = mode == 2 || mode == 3 || mode == 7;
-    after.text =
-        text_mode && columns == 80 && last_row == 24 && bytes.size() >= after_header + cells_size;
+    bool with_cells = text_mode && columns == 80 && last_row == 24;
+    after.text = with_cells && bytes.size() >= after_header + cells_size;
+    // The keys follow the cells, or the header where there are none.
+    std::size_t keys_at = after_header + (with_cells ? cells_size : 0);
+    if (bytes.size() > keys_at) {
+        std::size_t count = std::min<std::size_t>(byte(keys_at), keyboard::buffer_size);
+        for (std::size_t at = keys_at + 1; count > 0 && at + 1 < bytes.size(); at += 2, --count)
+            after.keys.push_back(static_cast<std::uint16_t>(byte(at) | byte(at + 1) << 8));
+    }
     if (!after.text) return after;
     after.cursor_column = std::min(int(byte(3)), 79);
     after.cursor_row = std::min(int(byte(4)), 24);

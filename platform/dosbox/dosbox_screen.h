@@ -3,6 +3,7 @@
 // after it (AFTER.DAT, written by our after program).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,14 @@ namespace dosbox {
 // DOSBox's buffer.
 std::string before_data();
 
-// What AFTER.DAT says about the text screen DOSBox left.
+// What AFTER.DAT says about the text screen DOSBox left, and the keys its
+// BIOS buffer held unread.
 struct After {
     bool found = false; // the after program ran
     bool text = false;  // it left 80x25 text, whose cells follow
     unsigned char cells[25][80][2] = {};
     int cursor_column = 0, cursor_row = 0;
+    std::vector<std::uint16_t> keys; // BIOS pairs, oldest first
 };
 After read_after(const std::string& bytes);
 

@@ -458,8 +458,16 @@ static int is_key(const struct guest_event* event) {
     return event->type == GUEST_KEY_DOWN || event->type == GUEST_KEY_UP;
 }
 
+/* Once the program has ended its next reader is ours: DOSBox is given no
+   more keys, which go back to the machine with the ring. */
+static int program_ended(void) {
+    const size_t length = sizeof GUEST_MEMORY_ENDED - 1;
+    return memory() &&
+           memcmp(dos_memory + GUEST_MEMORY_SIGNATURE_AT, GUEST_MEMORY_ENDED, length) == 0;
+}
+
 static int held(const struct guest_event* event) {
-    return is_key(event) && (round_keys > 0 || bios_holds(event));
+    return is_key(event) && (round_keys > 0 || program_ended() || bios_holds(event));
 }
 
 static void count_key(const struct guest_event* event) {

@@ -1,11 +1,14 @@
 // The window's keys and mouse while a DOS program's picture is on view: no
 // type-ahead buffer and no text, each press and release as the US key at
-// its place, the mouse in the picture's pixels.
+// its place, the mouse in the picture's pixels. Each press keeps the key our
+// buffer would have had of it, which goes there when DOSBox never took it.
 #include <optional>
 
+#include "platform/display/typeahead.h"
 #include "platform/keys/window_keys.h"
 #include "platform/screen_process/guest_ring.h"
 #include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/listener.h"
 #include "platform/screen_process/window.h"
 
 namespace screen_process {
@@ -17,9 +20,38 @@ Locks locks_now() {
     return {(mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0};
 }
 
+bool machine_caps(const State& screen) {
+    screen::Locked lock(*screen.memory);
+    return screen.memory->keys.caps_lock;
+}
+
 void send(State& screen, const std::optional<guest_event>& event) {
     if (event && screen.guest.picture)
         queue_guest_event(*screen.guest.picture, screen.guest.queue, *event);
+}
+
+// A press into the ring, remembered with its key for our buffer; its
+// number, 0 when nothing was sent.
+std::uint32_t send_press(State& screen, const std::optional<guest_event>& event) {
+    if (!event || !screen.guest.picture) return 0;
+    return queue_guest_press(*screen.guest.picture, screen.guest.queue, *event);
+}
+
+Input press_input(const SDL_KeyboardEvent& key) {
+    Input input;
+    input.type = InputType::key_down;
+    input.keycode = key.keysym.sym;
+    input.modifiers = key.keysym.mod;
+    input.repeat = key.repeat != 0;
+    return input;
+}
+
+Input text_input(const SDL_TextInputEvent& text) {
+    Input input;
+    input.type = InputType::text;
+    input.modifiers = static_cast<std::uint16_t>(SDL_GetModState());
+    input.text = text.text;
+    return input;
 }
 
 bool is_ours(const SDL_KeyboardEvent& key) {
@@ -72,15 +104,22 @@ int place_of(State& screen, const SDL_KeyboardEvent& key) {
 }
 
 bool take_key(State& screen, const SDL_KeyboardEvent& key) {
+    GuestView& guest = screen.guest;
     int place = place_of(screen, key);
     if (key.type == SDL_KEYUP) {
-        send(screen, screen.guest.held.release(place, locks_now()));
+        send(screen, guest.held.release(place, locks_now()));
+        guest.typing.settle(guest.queue, machine_caps(screen));
         return true;
     }
     if (is_ours(key)) return false;
     // DOSBox repeats a held key itself.
-    if (!key.repeat) send(screen, screen.guest.held.press(place, locks_now()));
+    std::uint32_t press = key.repeat ? 0 : send_press(screen, guest.held.press(place, locks_now()));
+    guest.typing.press(guest.queue, press_input(key), press, machine_caps(screen));
     return true;
+}
+
+void take_text(State& screen, const SDL_TextInputEvent& text) {
+    screen.guest.typing.text(screen.guest.queue, text_input(text), machine_caps(screen));
 }
 
 } // namespace
@@ -94,7 +133,7 @@ bool guest_takes(State& screen, const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: return take_key(screen, event.key);
-    case SDL_TEXTINPUT: return true;
+    case SDL_TEXTINPUT: take_text(screen, event.text); return true;
     case SDL_MOUSEMOTION:
         send_mouse(screen, GUEST_MOUSE_MOTION, 0, {event.motion.x, event.motion.y});
         return true;
@@ -107,6 +146,21 @@ bool guest_takes(State& screen, const SDL_Event& event) {
 
 void release_guest_keys(State& screen) {
     for (const guest_event& event : screen.guest.held.release_all(locks_now())) send(screen, event);
+}
+
+void carry_untaken_keys(State& screen) {
+    GuestView& guest = screen.guest;
+    if (!guest.picture) return;
+    guest.typing.settle(guest.queue, machine_caps(screen));
+    guest.typing = GuestTyping{};
+    std::vector<std::uint16_t> keys = untaken_keys(*guest.picture, guest.queue);
+    // Keys typed before a close no longer count: the programs are quitting.
+    if (screen.closed || keys.empty()) return;
+    {
+        screen::Locked lock(*screen.memory);
+        for (std::uint16_t pair : keys) typeahead::push(screen.memory->keys, pair);
+    }
+    wake_all();
 }
 
 void send_waiting_events(State& screen) {

@@ -44,7 +44,7 @@ void unmap(State& screen) {
     GuestView& guest = screen.guest;
     if (!guest.picture) return;
     release_guest_keys(screen);
-    guest.queue.waiting.clear();
+    carry_untaken_keys(screen);
     ::munmap(guest.picture, sizeof(guest_picture));
     guest.picture = nullptr;
     guest.shown = false;

@@ -27,6 +27,9 @@ Size guest_shape(const State& screen);
 bool guest_takes(State& screen, const SDL_Event& event);
 // A release into the ring for every key pressed into it and still held.
 void release_guest_keys(State& screen);
+// The run is over: the presses the library never took go into our
+// type-ahead buffer, for the program that reads next; the queue empties.
+void carry_untaken_keys(State& screen);
 // The events waiting for room in the ring go as far as it has room.
 void send_waiting_events(State& screen);
 // The window is closed: DOSBox is told to quit.

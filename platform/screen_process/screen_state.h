@@ -13,6 +13,7 @@
 #include "platform/screen_process/geometry.h"
 #include "platform/screen_process/guest_ring.h"
 #include "platform/screen_process/guest_scancodes.h"
+#include "platform/screen_process/guest_typing.h"
 #include "platform/screen_process/key_translation.h"
 
 namespace screen_process {
@@ -30,8 +31,9 @@ struct GuestView {
     bool shown = false;               // a frame of this run is in the texture
     std::uint32_t shown_sequence = 0; // its sequence count and published number
     std::uint32_t shown_published = 0;
-    HeldKeys held;    // keys pressed into the ring and not let go
-    GuestQueue queue; // events the full ring has no room for yet
+    HeldKeys held;      // keys pressed into the ring and not let go
+    GuestQueue queue;   // events the full ring has no room for yet, and the presses
+    GuestTyping typing; // the keys of those presses
     // The place of the key event that follows, from the X event before it
     // (SDL2 names a letter key by the letter the layout types); -1 none.
     int next_key_place = -1;

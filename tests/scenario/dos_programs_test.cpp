@@ -1,8 +1,8 @@
 // The machine's BEFORE.COM and AFTER.COM in real DOSBox, with the test
 // programs of tests/dos: our cells, cursor, Caps Lock and typed-ahead keys
-// reach the DOS program, and what it leaves on the screen comes back in
-// AFTER.DAT; a graphics mode gives the short record; exit codes come back
-// as ERRORLEVEL.
+// reach the DOS program, and what it leaves on the screen and unread in the
+// keyboard buffer comes back in AFTER.DAT; a graphics mode gives the short
+// record; exit codes come back as ERRORLEVEL.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -172,7 +172,9 @@ TEST(DosPrograms, TheScreenAndKeysGoInAndWhatTheProgramWroteComesBack) {
     expected.put("\r\n");
     for (const auto& key : keys) expected.put(key.second + "\r\n");
     std::string after = file_or_none(work / "AFTER.DAT");
-    ASSERT_EQ(after.size(), 5 + cells_size);
+    // The cells and a count of no keys: TEXTKEYS read them all.
+    ASSERT_EQ(after.size(), 5 + cells_size + 1);
+    EXPECT_EQ(after.back(), '\0');
     // Mode 3, 80 columns, 25 rows; the cursor below the last line.
     EXPECT_EQ(after.substr(0, 5), (std::string{3, 80, 24, 0, 19}));
     ASSERT_EQ(expected.row, 19);
@@ -215,9 +217,9 @@ TEST(DosPrograms, BeforeWithoutWholeDataStillMakesShown) {
     EXPECT_TRUE(fs::exists(work / "SHOWN"));
     // The short file's cells (character 01h) were not shown.
     std::string after = file_or_none(work / "AFTER.DAT");
-    ASSERT_EQ(after.size(), 5 + cells_size);
+    ASSERT_EQ(after.size(), 5 + cells_size + 1);
     int shown = 0;
-    for (std::size_t at = 5; at < after.size(); at += 2) shown += after[at] == '\x01';
+    for (std::size_t at = 5; at < 5 + cells_size; at += 2) shown += after[at] == '\x01';
     EXPECT_EQ(shown, 0);
 }
 
@@ -231,13 +233,38 @@ TEST(DosPrograms, AfterRecordsTheVideoMode) {
     fs::path work = run_dosbox(
         machine, {{"BEFORE.DAT", before_data(blank, 5, 5, false, {0x1C0D})}},
         {"MODE13 KEEP", "AFTER", "copy AFTER.DAT GRAPHICS.DAT > NUL", "BEFORE", "MODE13", "AFTER"});
-    EXPECT_EQ(file_or_none(work / "GRAPHICS.DAT"), (std::string{19, 40, 24, 0, 0}));
+    // The 5 bytes and a count of no keys.
+    EXPECT_EQ(file_or_none(work / "GRAPHICS.DAT"), (std::string{19, 40, 24, 0, 0, 0}));
     std::string text = file_or_none(work / "AFTER.DAT");
-    ASSERT_EQ(text.size(), 5 + cells_size);
+    ASSERT_EQ(text.size(), 5 + cells_size + 1);
     EXPECT_EQ(text.substr(0, 5), (std::string{3, 80, 24, 0, 0}));
     std::string cleared;
     for (int at = 0; at < columns * rows; ++at) cleared += " \x07";
-    EXPECT_EQ(text.substr(5), cleared);
+    EXPECT_EQ(text.substr(5, cells_size), cleared);
+}
+
+// The keys the program left unread in DOSBox's BIOS buffer come back after
+// the cells, oldest first, and the buffer is left empty: a second AFTER
+// finds none. In mode 13h they follow the 5 bytes.
+TEST(DosPrograms, AfterTakesTheKeysLeftUnread) {
+    if (!dosbox_installed()) GTEST_SKIP() << "dosbox is not installed";
+    Machine machine;
+    std::string blank(cells_size, '\0');
+    // a 1Eh, b 30h, F1 (0, 3Bh); then Enter for MODE13 KEEP to leave unread.
+    fs::path work =
+        run_dosbox(machine,
+                   {{"BEFORE.DAT", before_data(blank, 0, 0, false, {0x1E61, 0x3062, 0x3B00})},
+                    {"KEYS.DAT", before_data(blank, 0, 0, false, {0x1C0D})}},
+                   {"BEFORE", "AFTER", "copy AFTER.DAT FIRST.DAT > NUL", "AFTER",
+                    "copy AFTER.DAT SECOND.DAT > NUL", "copy KEYS.DAT BEFORE.DAT > NUL", "BEFORE",
+                    "MODE13 KEEP", "AFTER"});
+    std::string first = file_or_none(work / "FIRST.DAT");
+    ASSERT_EQ(first.size(), 5 + cells_size + 7);
+    EXPECT_EQ(first.substr(5 + cells_size), (std::string{3, 'a', 0x1E, 'b', 0x30, 0, 0x3B}));
+    std::string second = file_or_none(work / "SECOND.DAT");
+    ASSERT_EQ(second.size(), 5 + cells_size + 1);
+    EXPECT_EQ(second.back(), '\0');
+    EXPECT_EQ(file_or_none(work / "AFTER.DAT"), (std::string{19, 40, 24, 0, 0, 1, 13, 0x1C}));
 }
 
 TEST(DosPrograms, ExitCodesComeBackAsErrorlevel) {

@@ -41,6 +41,23 @@ int processes_of(const fs::path& machine_file) {
     return found;
 }
 
+// The libSDL-1.2 that the session's DOSBox has mapped, as its real path;
+// empty when none has.
+std::string sdl_of_dosbox(const fs::path& machine_file) {
+    std::string wanted = "ROAMER_MACHINE=" + machine_file.string() + '\0';
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(environ), std::istreambuf_iterator<char>()};
+        if (text.find(wanted) == std::string::npos) continue;
+        std::ifstream maps(entry.path() / "maps");
+        for (std::string line; std::getline(maps, line);)
+            if (std::size_t at = line.find('/');
+                at != std::string::npos && line.find("/libSDL-1.2.so", at) != std::string::npos)
+                return line.substr(at);
+    }
+    return "";
+}
+
 // Every window mapped on the display's root while it records: a window
 // manager's frames and any program's own windows alike.
 class MapRecorder {
@@ -181,6 +198,12 @@ TEST_P(DosWindow, ItShowsInTheOneWindowTakesItsKeysAndLeavesItsLines) {
     expect_guest_shown("guest.png");
     EXPECT_EQ(desktop::xdotool(*display, "search --onlyvisible --class dosbox"), "");
     EXPECT_EQ(desktop::xdotool(*display, "search --onlyvisible --name DOSBox"), "");
+    // On the second run DOSBox has sdl12-compat (tests/support/scenario_sdl12.cpp).
+    std::string sdl = sdl_of_dosbox(file);
+    EXPECT_FALSE(sdl.empty()) << "DOSBox has no libSDL-1.2 mapped";
+    if (const char* compat = std::getenv("ROAMER_TEST_SDL12_COMPAT")) {
+        EXPECT_EQ(sdl, fs::canonical(fs::path(compat) / "libSDL-1.2.so.0").string());
+    }
     desktop::type_keys(*display, window, "a F1 Down Escape");
     expect_shown("after.png");
     std::string text = text_snap::screen(machine.snap("after.png"));
@@ -353,6 +376,20 @@ TEST_P(DosWindow, KeysTypedWhileItStartsReachIt) {
     std::string text = text_after_textkeys();
     EXPECT_NE(text.find("K 61 1E\nK 61 1E\nK 62 30\nK 62 30\nK 63 2E\nK 1B 01"), std::string::npos)
         << text;
+}
+
+// Keys typed at once after the key that ends the program reach our prompt
+// whole, as on a DOS machine the next program reads them: DOSBox takes a
+// while to quit after the program, and the keys it holds unread and those
+// it never took come back to our buffer, in order and none twice.
+TEST_P(DosWindow, KeysTypedAsItEndsReachOurPrompt) {
+    ASSERT_NO_FATAL_FAILURE(start_textkeys());
+    // A millisecond apart: all typed before DOSBox has quit, some before
+    // the program has.
+    desktop::xdotool(*display, "windowfocus --sync " + std::to_string(window) +
+                                   " key --delay 1 Escape e x i t Return");
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0))
+        << text_snap::screen(desktop::grab(*display, std::to_string(window)));
 }
 
 // Where the screen shows a picture at its own shape (aspect = square) in
