@@ -18,10 +18,12 @@
 
 #include "platform/dos/names.h"
 #include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_config.h"
 #include "platform/dosbox/dosbox_guest.h"
 #include "platform/dosbox/dosbox_launch.h"
 #include "platform/dosbox/dosbox_screen.h"
 #include "platform/dosbox/dosbox_view.h"
+#include "platform/dosbox/elf_needs.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // needs the machine's names; DOSBox started with an argument vector and
 // waited for, the views carried back after it.
 #include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_config.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

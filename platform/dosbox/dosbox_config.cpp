@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_config.h"
 #include "platform/keys/dos_layouts.h"
 #include "platform/keys/pc_keys.h"
 

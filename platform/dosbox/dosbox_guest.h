@@ -39,8 +39,5 @@ bool read_picture(const Guest& guest, headless::Picture& out);
 
 // The library beside the screen's program.
 std::string guest_library();
-// True when the program at path is an ELF file that needs the library
-// named (a DT_NEEDED entry).
-bool elf_needs(const std::string& path, const std::string& library);
 
 } // namespace dosbox

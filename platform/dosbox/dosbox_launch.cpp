@@ -4,6 +4,8 @@
 // handshake) DOSBox opens a window of its own over ours.
 #include "platform/dosbox/dosbox_launch.h"
 
+#include "platform/dosbox/elf_needs.h"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_config.h"
 #include "platform/dosbox/dosbox_screen.h"
 #include "platform/dosbox/dosbox_watch.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_config.h"
 
 namespace dosbox {
 

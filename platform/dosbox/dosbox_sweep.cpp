@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/dosbox/dosbox.h"
+#include "platform/dosbox/dosbox_config.h"
 #include "platform/dosbox/dosbox_view.h"
 #include "platform/session/session_folders.h"
 #include "platform/session/trace.h"

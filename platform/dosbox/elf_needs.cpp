@@ -1,6 +1,8 @@
 // Which shared libraries a 64-bit ELF program names: its dynamic section's
 // DT_NEEDED entries, read through the program headers. Only the headers, the
 // dynamic section and the names are read, not the whole program.
+#include "platform/dosbox/elf_needs.h"
+
 #include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "platform/dosbox/dosbox_guest.h"
 
 namespace dosbox {
 

@@ -11,6 +11,7 @@
 #include "platform/screen_process/present.h"
 #include "platform/screen_process/timing.h"
 #include "platform/screen_process/window.h"
+#include "platform/screen_process/window_manager.h"
 
 namespace screen_process {
 

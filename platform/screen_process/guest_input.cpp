@@ -10,6 +10,7 @@
 #include "platform/screen_process/guest_view.h"
 #include "platform/screen_process/listener.h"
 #include "platform/screen_process/window.h"
+#include "platform/screen_process/window_manager.h"
 
 namespace screen_process {
 

@@ -16,6 +16,7 @@
 #include "platform/screen_process/listener.h"
 #include "platform/screen_process/present.h"
 #include "platform/screen_process/window.h"
+#include "platform/screen_process/window_manager.h"
 
 namespace screen_process {
 

@@ -1,4 +1,5 @@
 #include "platform/screen_process/window.h"
+#include "platform/screen_process/window_manager.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 
 #include "platform/keys/dos_layouts.h"
 #include "platform/screen_process/desktop_layout.h"
-#include "platform/screen_process/window.h"
+#include "platform/screen_process/window_manager.h"
 
 namespace screen_process {
 
