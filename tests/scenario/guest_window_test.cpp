@@ -103,11 +103,13 @@ class GuestWindowTest : public ::testing::Test {
         session->drawn(program);
     }
 
-    // The library's part: a frame inside an odd count, then the wake-up of
-    // the first frame since the screen last showed one.
+    // The library's part: a frame inside an odd count with the bounds of
+    // what it changed, then the wake-up of the first frame since the screen
+    // last showed one.
     void publish(std::uint8_t colour) {
         __atomic_fetch_add(&picture->sequence, 1, __ATOMIC_ACQ_REL);
         std::memset(picture->pixels, colour, 320 * 200);
+        guest_widen_changed(&picture->changed, guest_bounds_clip(0, 0, 320, 200, 320, 200));
         __atomic_fetch_add(&picture->sequence, 1, __ATOMIC_RELEASE);
         __atomic_fetch_add(&picture->published, 1, __ATOMIC_RELEASE);
         if (__atomic_exchange_n(&picture->unseen, 1, __ATOMIC_SEQ_CST) == 0)
@@ -178,6 +180,7 @@ TEST_F(GuestWindowTest, AFrameBeingWrittenIsTakenOnceItIsDone) {
     // half-written frame alone.
     __atomic_fetch_add(&picture->sequence, 1, __ATOMIC_ACQ_REL);
     std::memset(picture->pixels, second_colour, 320 * 200);
+    guest_widen_changed(&picture->changed, guest_bounds_clip(0, 0, 320, 200, 320, 200));
     __atomic_store_n(&picture->unseen, 1, __ATOMIC_SEQ_CST);
     screen_test::send_message(library, screen::msg_drawn);
     ASSERT_TRUE(within([&] { return __atomic_load_n(&picture->unseen, __ATOMIC_ACQUIRE) == 0; }));
