@@ -121,12 +121,12 @@ class Session:
     """A session whose first program is ROAMERC.EXE or COMMAND.COM, in a window."""
 
     def __init__(self, roamer_dir, display, program="ROAMERC.EXE", scale=1, files=100,
-                 preload=None, counts=None):
+                 preload=None, counts=None, aspect="square"):
         startup_bench.ROAMER_DIR = roamer_dir
         self.scale = scale
         self.root = tempfile.mkdtemp(prefix="roamer-report-")
         os.chmod(self.root, 0o700)
-        ini, cwd = startup_bench.machine(self.root, "window", files, scale)
+        ini, cwd = startup_bench.machine(self.root, "window", files, scale, aspect=aspect)
         env = startup_bench.environment(self.root, ini, display)
         if preload:
             env.update(LD_PRELOAD=preload, ROAMER_PAUSE_COUNTS=counts)
