@@ -35,10 +35,12 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+_own_arguments, sys.argv = sys.argv, sys.argv[:1]  # it reads its own at import
 import startup_bench  # noqa: E402
+sys.argv = _own_arguments
 import window_bench  # noqa: E402
 import xpixels  # noqa: E402
-from session_bench import Session, descendants, read, stop  # noqa: E402
+from session_bench import Session, read, run_ns, stop  # noqa: E402
 
 NO_AIM = "-"
 DISPLAY_SIZE = "1280x1024"
@@ -68,21 +70,6 @@ def dos_programs(build_dir):
 
 
 # --- Measuring a side ---------------------------------------------------------
-
-def run_ns(pids):
-    """The run time in ns of every thread of the processes (schedstat)."""
-    total = 0
-    for pid in pids:
-        try:
-            threads = os.listdir("/proc/%d/task" % pid)
-        except OSError:
-            continue
-        for tid in threads:
-            fields = read("/proc/%d/task/%s/schedstat" % (pid, tid)).split()
-            if fields:
-                total += int(fields[0])
-    return total
-
 
 def cpu_share(pids, seconds):
     """Their share of a core over the next seconds."""

@@ -70,6 +70,9 @@ TEST(ScreenScaling, APartScaledOverTheOldPictureMatchesTheWholeNewOneScaled) {
         Rect box, part;
     } cases[] = {
         {"twice", {8, 5}, {16, 10}, {0, 0, 16, 10}, {2, 1, 3, 2}},
+        {"three times", {4, 3}, {12, 9}, {0, 0, 12, 9}, {1, 0, 2, 3}},
+        {"four times in bars", {4, 3}, {20, 12}, {2, 0, 16, 12}, {3, 2, 1, 1}},
+        {"five times", {3, 2}, {15, 10}, {0, 0, 15, 10}, {0, 1, 3, 1}},
         {"4:3 of 320x200 at 640x480", {320, 200}, {640, 480}, {0, 0, 640, 480}, {100, 50, 20, 7}},
         {"1.75 times in bars", {8, 4}, {20, 7}, {3, 0, 14, 7}, {1, 1, 5, 2}},
         {"the last row and column", {7, 5}, {17, 13}, {1, 1, 15, 11}, {6, 4, 1, 1}},

@@ -28,6 +28,32 @@ std::uint32_t* row_at(const Pixels& pixels, int y) {
                                             static_cast<std::ptrdiff_t>(y) * pixels.pitch);
 }
 
+// Each pixel written times over: the common whole scales get loops of
+// their own, which the compiler makes wide.
+template <int times> void widen_by(const std::uint32_t* from, int count, std::uint32_t* to) {
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < times; ++j) to[i * times + j] = from[i];
+}
+
+void widen(const std::uint32_t* from, int count, int times, std::uint32_t* to) {
+    switch (times) {
+    case 1: std::memcpy(to, from, static_cast<std::size_t>(count) * 4); return;
+    case 2: widen_by<2>(from, count, to); return;
+    case 3: widen_by<3>(from, count, to); return;
+    case 4: widen_by<4>(from, count, to); return;
+    default:
+        for (int i = 0; i < count * times; ++i) to[i] = from[i / times];
+    }
+}
+
+// Whole source pixels a row, or 0: the target's columns are each a source
+// pixel times over, the first a source pixel's first.
+int whole_times(const Pixels& from, Rect inside, Rect box) {
+    if (box.width % from.size.width != 0) return 0;
+    int times = box.width / from.size.width;
+    return (inside.x - box.x) % times == 0 && inside.width % times == 0 ? times : 0;
+}
+
 } // namespace
 
 Rect scaled_part(Rect box, Size picture, Rect part) {
@@ -48,10 +74,12 @@ void scale_part(const Pixels& from, Rect part, Rect box, const Pixels& to) {
     Rect inside = clipped(target, to.size);
     if (inside.width == 0) return;
     // The source column of each target column, worked out once.
+    int times = whole_times(from, inside, box);
     static std::vector<int> columns;
-    columns.resize(static_cast<std::size_t>(inside.width));
-    for (int i = 0; i < inside.width; ++i)
-        columns[i] = static_cast<int>(long{inside.x + i - box.x} * from.size.width / box.width);
+    columns.resize(times ? 0 : static_cast<std::size_t>(inside.width));
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i] = static_cast<int>(long{inside.x + static_cast<int>(i) - box.x} *
+                                      from.size.width / box.width);
     std::size_t row_bytes = static_cast<std::size_t>(inside.width) * 4;
     int last_source = -1;
     for (int y = inside.y; y < inside.y + inside.height; ++y) {
@@ -63,7 +91,10 @@ void scale_part(const Pixels& from, Rect part, Rect box, const Pixels& to) {
             continue;
         }
         const std::uint32_t* pixels = row_at(from, source);
-        for (int i = 0; i < inside.width; ++i) row[i] = pixels[columns[i]];
+        if (times)
+            widen(pixels + (inside.x - box.x) / times, inside.width / times, times, row);
+        else
+            for (int i = 0; i < inside.width; ++i) row[i] = pixels[columns[i]];
         last_source = source;
     }
 }
