@@ -114,15 +114,39 @@ def blue_within(x, window_of, seconds, wanted=True):
     return None
 
 
-def text_row_lit(x, window, row):
+def text_row_lit(x, window, row, part=1.0):
+    """Whether the strip of the text row (its top part, that much of it) has
+    a lit pixel."""
     try:
         geometry = window.get_geometry()
     except xpixels.error.XError:
         return False
     top, bottom = (geometry.height * r // TEXT_ROWS for r in (row, row + 1))
-    band = x.pixels(window, 0, top, STRIP_WIDTH, bottom - top)
+    band = x.pixels(window, 0, top, STRIP_WIDTH, max(1, int((bottom - top) * part)))
     return band is not None and any(band[i] or band[i + 1] or band[i + 2]
                                     for i in range(0, len(band), 4))
+
+
+def blue_row(x, window):
+    """The text row of WAITKEY's line: the one its blue's middle falls in
+    (its edges may be a scaled pixel off the row's)."""
+    pixels = strip(x, window) or b""
+    rows = [i // 4 // STRIP_WIDTH for i in range(0, len(pixels), 4)
+            if (pixels[i + 2], pixels[i + 1], pixels[i]) == LINE_BLUE]
+    if not rows:
+        return None
+    return (rows[0] + rows[-1]) // 2 * TEXT_ROWS // window.get_geometry().height
+
+
+def prompt_below(side, row, seconds):
+    """Whether the prompt came on view where it follows WAITKEY's line: the
+    top half of its cells, where the blinking cursor never is, lit."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if text_row_lit(side.x, side.window_of(), row + side.prompt_rows_below, 0.5):
+            return True
+        time.sleep(0.005)
+    return False
 
 
 # --- Our side: the program typed at COMMAND.COM's prompt ------------------------
@@ -130,6 +154,8 @@ def text_row_lit(x, window, row):
 class Ours:
     """A session in our window at COMMAND.COM's prompt, with the DOS programs
     (and any files) in its C:."""
+    name = "ours"
+    prompt_rows_below = 2  # COMMAND.COM puts a blank line before its prompt
 
     def __init__(self, bench, scale=1, files=()):
         self.session = Session(bench.roamer_dir, bench.display, program="COMMAND.COM",
@@ -196,6 +222,8 @@ def our_settings(conf):
 
 class Bare:
     """Bare DOSBox on a C: of its own, its autoexec running the lines given."""
+    name = "bare DOSBox"
+    prompt_rows_below = 1
 
     def __init__(self, bench, scaler, lines, files=()):
         self.folder = tempfile.mkdtemp(prefix="roamer-bare-dosbox-")
@@ -335,10 +363,14 @@ def second_program(side):
     the second: the time to its first line."""
     if blue_within(side.x, side.window_of, SHOWN_WITHIN_S) is None:
         sys.exit("the first WAITKEY showed no line")
+    row = blue_row(side.x, side.window_of())
     side.key("space")
+    # Keys typed before the prompt would go to the DOSBox that is ending.
+    if not prompt_below(side, row, SHOWN_WITHIN_S):
+        sys.exit("no prompt after the first WAITKEY (%s)" % side.name)
     side.command("cls")
     if blue_within(side.x, side.window_of, SHOWN_WITHIN_S, wanted=False) is None:
-        sys.exit("CLS left WAITKEY's line on view")
+        sys.exit("CLS left WAITKEY's line on view (%s)" % side.name)
     return first_line(side, side.command("waitkey"))
 
 
@@ -360,7 +392,7 @@ def bare_second(bench):
 
 
 BATCH = ("RUN50.BAT", "@echo off\r\n" + "EXITCODE 0\r\n" * BATCH_PROGRAMS +
-         "echo done> DONE.TXT\r\n")
+         "echo done> C:\\DONE.TXT\r\n")
 
 
 def batch_done(c, since):
