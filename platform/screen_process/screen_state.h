@@ -34,17 +34,19 @@ struct GuestView {
     std::uint32_t run = 0;            // Shared::guest_run followed
     guest_picture* picture = nullptr; // the run's file, when it mapped
     bool retry = false;               // a wake-up came: try a file that did not map again
-    Size size;                        // of the picture on view
     SDL_Texture* texture = nullptr;   // the picture's size, made as it changes
-    Size texture_size;
+    Size size;                        // of the picture converted
     bool shown = false;               // a frame of this run is converted
     std::uint32_t shown_sequence = 0; // its sequence count and published number
     std::uint32_t shown_published = 0;
+
     Converted converted;
-    guest_bounds pending{}; // changed bounds taken but not yet converted whole
+    Size texture_size;
+    guest_bounds pending{}; // changed bounds taken but not converted yet
     guest_pixels::GuestFormat converted_format;
     std::uint8_t converted_palette[256][4] = {}; // the colours converted with
-    HeldKeys held;                               // keys pressed into the ring and not let go
+
+    HeldKeys held; // keys pressed into the ring and not let go
     // The place of the key event that follows, from the X event before it
     // (SDL2 names a letter key by the letter the layout types); -1 none.
     int next_key_place = -1;
@@ -55,7 +57,9 @@ struct State {
     screen::Shared* memory = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;       // the 640x350 picture
+    SDL_Texture* texture = nullptr; // the 640x350 picture
+    Size logical;                   // 640x480 at 4:3, 640x350 square
+
     Converted page;                       // the page or the text screen, converted
     std::vector<std::uint8_t> page_shown; // its colour numbers, to find what changed
     std::uint32_t page_colours[16] = {};  // and the colours they were converted with
@@ -67,7 +71,7 @@ struct State {
     Size shown_picture_size;
     Rect shown_box;
     Size surface_size;
-    Size logical; // 640x480 at 4:3, 640x350 square
+
     bool fullscreen = false;
     Rect windowed;                   // place and size to go back to from full screen
     std::uint32_t message_event = 0; // SDL event type of a Message
