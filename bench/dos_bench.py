@@ -435,7 +435,7 @@ class Bench:
         ask: a list of (ours, bare) dictionaries."""
         if name not in self.measured:
             if self.settings is None:
-                ours_waiting(self)  # our settings, for bare DOSBox
+                ours_waiting(self)  # a round not counted: our settings, for bare DOSBox
             self.measured[name] = [(ours(self), bare(self)) for _ in range(rounds or self.runs)]
         return self.measured[name]
 
