@@ -71,6 +71,22 @@ def cpu_ticks(pids):
     return total
 
 
+def run_ns(pids):
+    """The run time in ns of every thread of the processes (schedstat): clock
+    ticks of 10 ms are too coarse for a few per cent over seconds."""
+    total = 0
+    for pid in pids:
+        try:
+            threads = os.listdir("/proc/%d/task" % pid)
+        except OSError:
+            continue
+        for tid in threads:
+            fields = read("/proc/%d/task/%s/schedstat" % (pid, tid)).split()
+            if fields:
+                total += int(fields[0])
+    return total
+
+
 def switches(pids):
     """Voluntary and involuntary context switches, summed over every thread."""
     total = 0
@@ -87,19 +103,21 @@ def switches(pids):
 
 
 class Usage:
-    """CPU share and wakeups per second of some processes over a stretch."""
+    """CPU share (from every thread's run time) and wakeups per second of
+    some processes over a stretch."""
 
     def __init__(self, pids):
         self.pids = pids
         self.start = time.monotonic()
         self.ticks = cpu_ticks(pids)
+        self.ns = run_ns(pids)
         self.switches = switches(pids)
 
     def end(self):
         took = time.monotonic() - self.start
         ticks = cpu_ticks(self.pids) - self.ticks
-        return {"cpu": ticks / TICKS_PER_SECOND / took, "ticks": ticks, "seconds": took,
-                "wakeups": (switches(self.pids) - self.switches) / took}
+        return {"cpu": (run_ns(self.pids) - self.ns) / 1e9 / took, "ticks": ticks,
+                "seconds": took, "wakeups": (switches(self.pids) - self.switches) / took}
 
 
 def running(pid):
@@ -121,12 +139,13 @@ class Session:
     """A session whose first program is ROAMERC.EXE or COMMAND.COM, in a window."""
 
     def __init__(self, roamer_dir, display, program="ROAMERC.EXE", scale=1, files=100,
-                 preload=None, counts=None, video=""):
+                 preload=None, counts=None, video="", aspect="square"):
         startup_bench.ROAMER_DIR = roamer_dir
         self.scale = scale
         self.root = tempfile.mkdtemp(prefix="roamer-report-")
         os.chmod(self.root, 0o700)
-        ini, cwd = startup_bench.machine(self.root, "window", files, scale, video=video)
+        ini, cwd = startup_bench.machine(self.root, "window", files, scale, video=video,
+                                         aspect=aspect)
         env = startup_bench.environment(self.root, ini, display)
         if preload:
             env.update(LD_PRELOAD=preload, ROAMER_PAUSE_COUNTS=counts)

@@ -24,7 +24,7 @@ RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 BAR_GREY = b"\x55\x55\x55"  # colour 8, the install bar colour
 
 
-def machine(root, backend, files=100, scale=1, drive=None, video=""):
+def machine(root, backend, files=100, scale=1, drive=None, video="", aspect="square"):
     """A C: with COMMAND.COM, ROAMER installed in C:\\ROAMER and that many
     files beside it; or, given a drive whose ROAMER folder already holds its
     files, that drive with ROAMER installed (over the last run's copy).
@@ -42,8 +42,8 @@ def machine(root, backend, files=100, scale=1, drive=None, video=""):
         f.write("snap first.png\n")
     ini = os.path.join(root, "machine.ini")
     with open(ini, "w") as f:
-        f.write("[drives]\nC = %s\n[video]\nbackend = %s\nscale = %d\naspect = square\n%s"
-                % (c, backend, scale, video))
+        f.write("[drives]\nC = %s\n[video]\nbackend = %s\nscale = %d\naspect = %s\n%s"
+                % (c, backend, scale, aspect, video))
         f.write("[headless]\nkeys = script.keys\nsnapdir = .\n")
     return ini, os.path.join(c, "ROAMER")
 
@@ -118,11 +118,11 @@ def window_run(display):
             proc.wait()
 
 
-def start_xvfb():
+def start_xvfb(size="1920x1080"):
     # -noreset: a server that resets as its last client goes refuses the next
     # one for a moment, and the benchmarks come and go one after the other.
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
                              "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)

@@ -62,8 +62,8 @@ def idle_rows(build_dir, roamer_dir, runs, display):
     cpu, wakeups = median_of(sessions, "cpu"), median_of(sessions, "wakeups")
     return [("idle in the browser %d s, ROAMERC.EXE and the screen" % IDLE_SECONDS,
              "%.2f %% of a core, %.1f wakeups per s" % (100 * cpu, wakeups),
-             "bare SDL_WaitEvent window: %.2f %%, %.1f per s (CPU in ticks of 10 ms; median "
-             "of %d)" % (100 * median_of(bares, "cpu"), median_of(bares, "wakeups"), runs),
+             "bare SDL_WaitEvent window: %.2f %%, %.1f per s (CPU from each thread's run "
+             "time; median of %d)" % (100 * median_of(bares, "cpu"), median_of(bares, "wakeups"), runs),
              "under 0.1 % and 2 per s")]
 
 
@@ -127,9 +127,11 @@ def saver_rows(build_dir, roamer_dir, display, preload):
     bare = bare_present_usage(build_dir, display)
     cpu = statistics.median(u["cpu"] for u in usages)
     rows = [("screen saver in the window at scale 2, ROAMERC.EXE and the screen",
-             "%.1f %% of a core" % (100 * cpu),
-             "bare SDL presenting 640x350 at scale 2, 60 Hz: %.1f %% (median of %d windows "
-             "of %d s)" % (100 * bare["cpu"], len(usages), SAVER_WINDOW_SECONDS), "under 20 %")]
+             "%.2f x a bare SDL program" % (cpu / bare["cpu"]),
+             "%.1f %% of a core; bare SDL presenting 640x350 at scale 2, 60 Hz: %.1f %% "
+             "(median of %d windows of %d s)"
+             % (100 * cpu, 100 * bare["cpu"], len(usages), SAVER_WINDOW_SECONDS),
+             "at most 1.2 x, under 20 %")]
     for kind, pause_ms, _ in SAVER_KINDS:
         name = "screen saver at scale 2, %s (%d ms pause)" % (kind, pause_ms)
         if not samples[kind]:

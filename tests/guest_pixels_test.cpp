@@ -89,4 +89,61 @@ TEST(GuestPixels, AFormatFitsWhenItsRowsLieInTheFile) {
             << c.format.bytes_per_pixel;
 }
 
+// A part alone is converted, into a target laid out as the whole picture
+// (the part's first pixel where the whole one's would be): every pixel
+// outside it keeps what the target held.
+TEST(GuestPixels, APartAloneIsConvertedInPlace) {
+    constexpr std::uint32_t old = 0xDEADBEEF;
+    struct Case {
+        const char* name;
+        std::uint32_t bytes;
+        guest_bounds part;
+        guest_bounds converted; // the part clipped to the 5x4 picture
+    } cases[] = {
+        {"8 bits, inside", 1, {1, 1, 3, 3}, {1, 1, 3, 3}},
+        {"8 bits, a row", 1, {0, 2, 5, 3}, {0, 2, 5, 3}},
+        {"8 bits, a pixel at the corner", 1, {4, 3, 5, 4}, {4, 3, 5, 4}},
+        {"8 bits, beyond the picture", 1, {3, 2, 9, 9}, {3, 2, 5, 4}},
+        {"16 bits, inside", 2, {2, 0, 4, 2}, {2, 0, 4, 2}},
+        {"32 bits, a column", 4, {4, 0, 5, 4}, {4, 0, 5, 4}},
+        {"empty", 1, {2, 2, 2, 3}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        // Pixel (x, y) is 8 * y + x + 1: through the palette entry n is grey
+        // n, through 565's blue mask blue n * 255 / 31, through 32 bits blue n.
+        auto picture = picture_of(5, 4, 5 * c.bytes + 3, c.bytes);
+        picture->red_mask = c.bytes == 2 ? 0xF800 : 0xFF0000;
+        picture->green_mask = c.bytes == 2 ? 0x07E0 : 0x00FF00;
+        picture->blue_mask = c.bytes == 2 ? 0x001F : 0x0000FF;
+        for (int n = 0; n < 256; ++n)
+            for (int i = 0; i < 3; ++i) picture->palette[n][i] = static_cast<std::uint8_t>(n);
+        auto value = [](std::uint32_t x, std::uint32_t y) { return 8 * y + x + 1; };
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 5; ++x)
+                picture->pixels[y * picture->pitch + x * c.bytes] =
+                    static_cast<std::uint8_t>(value(x, y));
+        auto expected_at = [&](std::uint32_t x, std::uint32_t y) {
+            std::uint32_t n = value(x, y);
+            if (c.bytes == 1) return 0xFF000000u | n << 16 | n << 8 | n;
+            if (c.bytes == 2) return 0xFF000000u | (n & 31) * 255 / 31; // 5 bits of blue
+            return 0xFF000000u | n;
+        };
+
+        std::vector<std::uint32_t> target(5 * 4, old);
+        GuestFormat format = guest_pixels::format_of(*picture);
+        guest_bounds clipped = guest_bounds_clip(
+            c.part.left, c.part.top, c.part.right - c.part.left, c.part.bottom - c.part.top, 5, 4);
+        guest_pixels::convert_part(
+            *picture, format, c.part,
+            reinterpret_cast<std::uint8_t*>(target.data() + clipped.top * 5 + clipped.left), 5 * 4);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 5; ++x) {
+                bool inside = x >= c.converted.left && x < c.converted.right &&
+                              y >= c.converted.top && y < c.converted.bottom;
+                EXPECT_EQ(target[y * 5 + x], inside ? expected_at(x, y) : old)
+                    << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
 } // namespace

@@ -10,8 +10,9 @@
    - the library: answer at load, then the picture: the format fields, the
      palette and the pixels, inside an odd sequence count (a seqlock), and
      published once the before program's marker exists;
-   - the screen: reads the picture, puts key and mouse events into the ring,
-     sets quit when the window is closed.
+   - the screen: reads the picture, takes and clears the changed bounds,
+     puts key and mouse events into the ring, sets quit when the window is
+     closed.
    The counts are read and written with the __atomic builtins (both sides
    are GCC or clang). */
 #ifndef ROAMER_GUEST_PICTURE_H
@@ -28,7 +29,7 @@
 #include <unistd.h>
 
 #define GUEST_MAGIC 0x54535547u /* "GUST" */
-#define GUEST_VERSION 2u
+#define GUEST_VERSION 3u
 #define GUEST_MAX_WIDTH 1024
 #define GUEST_MAX_HEIGHT 768
 #define GUEST_MAX_BYTES_PER_PIXEL 4
@@ -69,6 +70,70 @@ static inline struct guest_event guest_key_event(uint8_t type, uint16_t key, uin
     return event;
 }
 
+/* A rectangle of the picture: left and top inside, right and bottom just
+   outside; empty when it has no pixel. */
+struct guest_bounds {
+    uint16_t left, top, right, bottom;
+};
+
+static inline int guest_bounds_empty(struct guest_bounds b) {
+    return b.right <= b.left || b.bottom <= b.top;
+}
+
+/* The rectangle at x, y of w by h pixels clipped to a picture of width by
+   height (at most GUEST_MAX_WIDTH x GUEST_MAX_HEIGHT). */
+static inline struct guest_bounds guest_bounds_clip(long x, long y, long w, long h, long width,
+                                                    long height) {
+    struct guest_bounds none = {0, 0, 0, 0};
+    long right = x + w, bottom = y + h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (right > width) right = width;
+    if (bottom > height) bottom = height;
+    if (w <= 0 || h <= 0 || right <= x || bottom <= y) return none;
+    struct guest_bounds clipped = {(uint16_t)x, (uint16_t)y, (uint16_t)right, (uint16_t)bottom};
+    return clipped;
+}
+
+/* The least rectangle holding both. */
+static inline struct guest_bounds guest_bounds_union(struct guest_bounds a, struct guest_bounds b) {
+    if (guest_bounds_empty(a)) return b;
+    if (guest_bounds_empty(b)) return a;
+    struct guest_bounds both = {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                                a.right > b.right ? a.right : b.right,
+                                a.bottom > b.bottom ? a.bottom : b.bottom};
+    return both;
+}
+
+/* Bounds as one word for the atomics, and back; 0 is empty. */
+static inline uint64_t guest_bounds_word(struct guest_bounds b) {
+    if (guest_bounds_empty(b)) return 0;
+    return (uint64_t)b.left | (uint64_t)b.top << 16 | (uint64_t)b.right << 32 |
+           (uint64_t)b.bottom << 48;
+}
+
+static inline struct guest_bounds guest_bounds_of(uint64_t word) {
+    struct guest_bounds b = {(uint16_t)word, (uint16_t)(word >> 16), (uint16_t)(word >> 32),
+                             (uint16_t)(word >> 48)};
+    return b;
+}
+
+/* The library's part: changed widened by b. The screen may take the bounds
+   meanwhile, so the word is replaced only if it still holds what was read. */
+static inline void guest_widen_changed(uint64_t* changed, struct guest_bounds b) {
+    if (guest_bounds_empty(b)) return;
+    uint64_t seen = __atomic_load_n(changed, __ATOMIC_RELAXED);
+    while (!__atomic_compare_exchange_n(
+        changed, &seen, guest_bounds_word(guest_bounds_union(guest_bounds_of(seen), b)), 1,
+        __ATOMIC_ACQ_REL, __ATOMIC_RELAXED)) {
+    }
+}
+
+/* The screen's part: the bounds so far, leaving none. */
+static inline struct guest_bounds guest_take_changed(uint64_t* changed) {
+    return guest_bounds_of(__atomic_exchange_n(changed, 0, __ATOMIC_ACQ_REL));
+}
+
 struct guest_picture {
     uint32_t magic;   /* GUEST_MAGIC once the file is set up */
     uint32_t version; /* GUEST_VERSION */
@@ -84,6 +149,10 @@ struct guest_picture {
     uint32_t sequence;
     uint32_t published;
     uint32_t unseen;
+    /* The bounds of what changed since the screen last took them (a
+       guest_bounds word): the library widens them inside the sequence
+       count with each frame, the screen takes them and leaves none. */
+    uint64_t changed;
     uint32_t width, height; /* pixels, at most GUEST_MAX_WIDTH x GUEST_MAX_HEIGHT */
     uint32_t pitch;         /* bytes per row in pixels[] */
     uint32_t bits_per_pixel, bytes_per_pixel;

@@ -42,30 +42,39 @@ std::uint32_t* row_of(std::uint8_t* target, int pitch, std::uint32_t y) {
     return reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * pitch);
 }
 
-void convert_palette(const guest_picture& picture, const GuestFormat& format, std::uint8_t* target,
-                     int target_pitch) {
+// The part's first source byte of row y.
+const std::uint8_t* source_at(const guest_picture& picture, const GuestFormat& format,
+                              const guest_bounds& part, std::uint32_t y) {
+    return picture.pixels + std::size_t{y} * format.pitch +
+           std::size_t{part.left} * format.bytes_per_pixel;
+}
+
+void convert_palette(const guest_picture& picture, const GuestFormat& format,
+                     const guest_bounds& part, std::uint8_t* target, int target_pitch) {
     std::uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* rgb = picture.palette[i];
         colours[i] =
             0xFF000000u | std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
     }
-    for (std::uint32_t y = 0; y < format.height; ++y) {
-        const std::uint8_t* source = picture.pixels + std::size_t{y} * format.pitch;
-        std::uint32_t* row = row_of(target, target_pitch, y);
-        for (std::uint32_t x = 0; x < format.width; ++x) row[x] = colours[source[x]];
+    std::uint32_t width = part.right - part.left;
+    for (std::uint32_t y = part.top; y < part.bottom; ++y) {
+        const std::uint8_t* source = source_at(picture, format, part, y);
+        std::uint32_t* row = row_of(target, target_pitch, y - part.top);
+        for (std::uint32_t x = 0; x < width; ++x) row[x] = colours[source[x]];
     }
 }
 
-void convert_masks(const guest_picture& picture, const GuestFormat& format, std::uint8_t* target,
-                   int target_pitch) {
+void convert_masks(const guest_picture& picture, const GuestFormat& format,
+                   const guest_bounds& part, std::uint8_t* target, int target_pitch) {
     Channel red = channel_of(format.red_mask), green = channel_of(format.green_mask),
             blue = channel_of(format.blue_mask);
     std::uint32_t size = format.bytes_per_pixel;
-    for (std::uint32_t y = 0; y < format.height; ++y) {
-        const std::uint8_t* source = picture.pixels + std::size_t{y} * format.pitch;
-        std::uint32_t* row = row_of(target, target_pitch, y);
-        for (std::uint32_t x = 0; x < format.width; ++x) {
+    std::uint32_t width = part.right - part.left;
+    for (std::uint32_t y = part.top; y < part.bottom; ++y) {
+        const std::uint8_t* source = source_at(picture, format, part, y);
+        std::uint32_t* row = row_of(target, target_pitch, y - part.top);
+        for (std::uint32_t x = 0; x < width; ++x) {
             std::uint32_t pixel = pixel_at(source + x * size, size);
             row[x] = 0xFF000000u | level(red, pixel) << 16 | level(green, pixel) << 8 |
                      level(blue, pixel);
@@ -88,12 +97,24 @@ bool format_fits(const GuestFormat& format) {
            std::size_t{format.pitch} * format.height <= sizeof(guest_picture::pixels);
 }
 
+guest_bounds whole_of(const GuestFormat& format) {
+    return guest_bounds_clip(0, 0, format.width, format.height, format.width, format.height);
+}
+
+void convert_part(const guest_picture& picture, const GuestFormat& format, guest_bounds part,
+                  std::uint8_t* target, int target_pitch) {
+    part = guest_bounds_clip(part.left, part.top, part.right - part.left, part.bottom - part.top,
+                             format.width, format.height);
+    if (guest_bounds_empty(part)) return;
+    if (format.bytes_per_pixel == 1)
+        convert_palette(picture, format, part, target, target_pitch);
+    else
+        convert_masks(picture, format, part, target, target_pitch);
+}
+
 void convert_picture(const guest_picture& picture, const GuestFormat& format, std::uint8_t* target,
                      int target_pitch) {
-    if (format.bytes_per_pixel == 1)
-        convert_palette(picture, format, target, target_pitch);
-    else
-        convert_masks(picture, format, target, target_pitch);
+    convert_part(picture, format, whole_of(format), target, target_pitch);
 }
 
 } // namespace guest_pixels

@@ -19,6 +19,13 @@ struct GuestFormat {
 GuestFormat format_of(const guest_picture& picture);
 // A size of at least a pixel whose rows lie inside the file.
 bool format_fits(const GuestFormat& format);
+// The whole picture's bounds.
+guest_bounds whole_of(const GuestFormat& format);
+// The part of the picture inside the bounds (clipped to it) in ARGB8888,
+// its top left pixel at target, rows target_pitch bytes apart; the format
+// must fit.
+void convert_part(const guest_picture& picture, const GuestFormat& format, guest_bounds part,
+                  std::uint8_t* target, int target_pitch);
 // The picture in ARGB8888 (0xFFRRGGBB) into target, rows target_pitch
 // bytes apart; the format must fit.
 void convert_picture(const guest_picture& picture, const GuestFormat& format, std::uint8_t* target,

@@ -167,19 +167,19 @@ static void write_palette(void) {
     }
 }
 
-/* Copies a rectangle of the surface, clipped to it, into pixels[]. */
+/* Copies a rectangle of the surface, clipped to it, into pixels[], and
+   widens the changed bounds by it. */
 static void copy_rectangle(const SDL_Surface* surface, int x, int y, int w, int h) {
-    if (x < 0) w += x, x = 0;
-    if (y < 0) h += y, y = 0;
-    if (x + w > surface->w) w = surface->w - x;
-    if (y + h > surface->h) h = surface->h - y;
-    if (w <= 0 || h <= 0) return;
+    struct guest_bounds b = guest_bounds_clip(x, y, w, h, surface->w, surface->h);
+    if (guest_bounds_empty(b)) return;
     size_t bytes = surface->format->BytesPerPixel;
-    size_t row_bytes = (size_t)w * bytes;
-    const uint8_t* from = (const uint8_t*)surface->pixels + (size_t)y * surface->pitch + x * bytes;
-    uint8_t* to = picture->pixels + (size_t)y * picture->pitch + x * bytes;
-    for (int row = 0; row < h; ++row, from += surface->pitch, to += picture->pitch)
+    size_t row_bytes = (size_t)(b.right - b.left) * bytes;
+    const uint8_t* from =
+        (const uint8_t*)surface->pixels + (size_t)b.top * surface->pitch + b.left * bytes;
+    uint8_t* to = picture->pixels + (size_t)b.top * picture->pitch + b.left * bytes;
+    for (int row = b.top; row < b.bottom; ++row, from += surface->pitch, to += picture->pitch)
         memcpy(to, from, row_bytes);
+    guest_widen_changed(&picture->changed, b);
 }
 
 /* One frame into the picture: the changed rectangles (none for a palette

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -48,34 +49,58 @@ void unmap(State& screen) {
     ::munmap(guest.picture, sizeof(guest_picture));
     guest.picture = nullptr;
     guest.shown = false;
+    guest.pending = {};
     screen.needs_present = true;
 }
 
-// A texture of the picture's size, made again when the size changes.
-bool fit_texture(State& screen, Size size) {
-    GuestView& guest = screen.guest;
-    if (guest.texture && guest.size.width == size.width && guest.size.height == size.height)
-        return true;
-    if (guest.texture) SDL_DestroyTexture(guest.texture);
-    guest.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
-    guest.size = guest.texture ? size : Size{};
-    return guest.texture != nullptr;
+bool same_format(const guest_pixels::GuestFormat& a, const guest_pixels::GuestFormat& b) {
+    return a.width == b.width && a.height == b.height && a.pitch == b.pitch &&
+           a.bytes_per_pixel == b.bytes_per_pixel && a.red_mask == b.red_mask &&
+           a.green_mask == b.green_mask && a.blue_mask == b.blue_mask;
 }
 
-void fill_texture(State& screen, const guest_picture& picture,
-                  const guest_pixels::GuestFormat& format) {
+Rect rect_of(guest_bounds b) {
+    if (guest_bounds_empty(b)) return {};
+    return {b.left, b.top, b.right - b.left, b.bottom - b.top};
+}
+
+// What changed since the last frame converted, or the whole picture: the
+// run's first frame, a new format and new colours change every pixel.
+guest_bounds part_to_convert(GuestView& guest, guest_picture& picture,
+                             const guest_pixels::GuestFormat& format) {
+    guest.pending = guest_bounds_union(guest.pending, guest_take_changed(&picture.changed));
+    bool whole = !guest.shown || !same_format(format, guest.converted_format) ||
+                 (format.bytes_per_pixel == 1 &&
+                  std::memcmp(picture.palette, guest.converted_palette, sizeof picture.palette));
+    return whole ? guest_pixels::whole_of(format) : guest.pending;
+}
+
+void convert(GuestView& guest, const guest_picture& picture,
+             const guest_pixels::GuestFormat& format, guest_bounds part) {
+    Converted& converted = guest.converted;
     Size size{static_cast<int>(format.width), static_cast<int>(format.height)};
-    void* target = nullptr;
-    int pitch = 0;
-    if (!fit_texture(screen, size) ||
-        SDL_LockTexture(screen.guest.texture, nullptr, &target, &pitch) != 0)
-        return;
-    guest_pixels::convert_picture(picture, format, static_cast<std::uint8_t*>(target), pitch);
-    SDL_UnlockTexture(screen.guest.texture);
+    converted.argb.resize(static_cast<std::size_t>(size.width) * size.height);
+    converted.size = size;
+    int pitch = size.width * 4;
+    std::uint8_t* target = reinterpret_cast<std::uint8_t*>(converted.argb.data()) +
+                           std::size_t{part.top} * pitch + std::size_t{part.left} * 4;
+    guest_pixels::convert_part(picture, format, part, target, pitch);
 }
 
 } // namespace
+
+bool fit_guest_texture(State& screen) {
+    GuestView& guest = screen.guest;
+    Size size = guest.converted.size;
+    if (guest.texture && guest.texture_size.width == size.width &&
+        guest.texture_size.height == size.height)
+        return false;
+    if (guest.texture) SDL_DestroyTexture(guest.texture);
+    guest.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+    guest.texture_size = guest.texture ? size : Size{};
+    return true;
+}
 
 void follow_guest_run(State& screen) {
     GuestView& guest = screen.guest;
@@ -109,10 +134,24 @@ std::optional<bool> copy_guest(State& screen) {
     std::uint32_t published = __atomic_load_n(&picture.published, __ATOMIC_ACQUIRE);
     std::uint32_t sequence = __atomic_load_n(&picture.sequence, __ATOMIC_ACQUIRE);
     if (sequence & 1) return std::nullopt;
+    // Taken after the even count: every frame up to it has widened them. A
+    // frame that widens them after that changes the count, and what was
+    // taken waits in pending for the next copy.
     guest_pixels::GuestFormat format = guest_pixels::format_of(picture);
-    if (guest_pixels::format_fits(format)) fill_texture(screen, picture, format);
+    bool fits = guest_pixels::format_fits(format);
+    guest_bounds part = fits ? part_to_convert(guest, picture, format) : guest_bounds{};
+    if (fits) convert(guest, picture, format, part);
+    std::uint8_t palette[256][4];
+    std::memcpy(palette, picture.palette, sizeof palette);
     __atomic_thread_fence(__ATOMIC_ACQUIRE);
     if (__atomic_load_n(&picture.sequence, __ATOMIC_RELAXED) != sequence) return std::nullopt;
+    if (fits) {
+        guest.size = guest.converted.size;
+        guest.converted.changed = rect_of(part);
+        guest.converted_format = format;
+        std::memcpy(guest.converted_palette, palette, sizeof palette);
+        guest.pending = {};
+    }
     bool new_frame =
         !guest.shown || sequence != guest.shown_sequence || published != guest.shown_published;
     guest.shown = true;

@@ -16,9 +16,13 @@ void follow_guest_run(State& screen);
 bool guest_on_view(const State& screen);
 // The picture on view has a frame the window does not show yet.
 bool guest_pending(const State& screen);
-// Copies the picture into its texture: nothing when the copy was torn by a
-// frame being written, else whether the frame is a new one.
+// Converts what changed in the picture (all of it at the run's first frame
+// or a new format or palette) into GuestView::converted: nothing when the
+// copy was torn by a frame being written, else whether the frame is a new one.
 std::optional<bool> copy_guest(State& screen);
+// The picture's texture at the converted picture's size, made again when
+// that changes: true when it was made afresh (its pixels are not set yet).
+bool fit_guest_texture(State& screen);
 // The shape the picture is shown at: the session's 4:3, or its own.
 Size guest_shape(const State& screen);
 

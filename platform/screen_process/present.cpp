@@ -1,68 +1,88 @@
-// Colour numbers from the shared memory (the page on view, or the text
-// screen drawn in the 8x14 font) through the palette into the texture, or
-// a DOS program's picture in its place, then one present, letterboxed at
-// the aspect.
+// The page or the cells (page_view), or a DOS program's picture in their
+// place (guest_view), converted where they changed, then one present,
+// letterboxed at the aspect: on software rendering only the changed part
+// is scaled into the window's own pixels and sent to the display.
 #include "platform/screen_process/present.h"
 
-#include <algorithm>
-
-#include "platform/display/bgi_format.h"
 #include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/page_view.h"
+#include "platform/screen_process/scaling.h"
 #include "platform/screen_process/timing.h"
 
 namespace screen_process {
 
 namespace {
 
-using Colours = std::uint32_t[16];
-
 bool blinking(const State& screen) {
     return !screen.closed && screen.memory->mode == screen::Mode::text && !guest_on_view(screen);
 }
 
-// Text keeps the standard colours; graphics show colour 0 as the background.
-void make_colours(const screen::Shared& memory, Colours colours) {
-    bool graphics = memory.mode == screen::Mode::graphics;
-    const std::uint8_t* palette = graphics ? memory.palette : bgi::standard_palette;
-    for (int i = 0; i < 16; ++i) {
-        int entry = graphics && i == 0 ? memory.background & 15 : i;
-        const std::uint8_t* rgb = palette + 3 * entry;
-        colours[i] =
-            0xFF000000u | std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+bool uses_window_pixels(State& screen) {
+    if (!screen.direct_known) {
+        SDL_RendererInfo info{};
+        screen.direct = SDL_GetRendererInfo(screen.renderer, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        screen.direct_known = true;
     }
+    return screen.direct;
 }
 
-void fill_texture(State& screen, const std::uint8_t* picture, const Colours colours) {
-    void* target = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(screen.texture, nullptr, &target, &pitch) != 0) return;
-    for (int y = 0; y < screen::height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* pixels = picture + y * screen::width;
-        for (int x = 0; x < screen::width; ++x) row[x] = colours[pixels[x] & 15];
-    }
-    SDL_UnlockTexture(screen.texture);
+// The window's own pixels, when they are 32 bits of 0x00RRGGBB as our
+// colours are.
+SDL_Surface* window_pixels(const State& screen) {
+    SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
+    if (!surface || SDL_MUSTLOCK(surface) || surface->format->BytesPerPixel != 4 ||
+        surface->format->Rmask != 0xFF0000u || surface->format->Gmask != 0xFF00u ||
+        surface->format->Bmask != 0xFFu)
+        return nullptr;
+    return surface;
 }
 
-void copy_picture(State& screen) {
-    static std::uint8_t text_picture[screen::height][screen::width];
-    screen::Shared& memory = *screen.memory;
-    Colours colours;
-    make_colours(memory, colours);
-    screen.shown_mode = memory.mode;
-    if (memory.mode == screen::Mode::graphics) {
-        fill_texture(screen, &memory.pages[memory.visual_page & 1][0][0], colours);
-        return;
+// Scales what changed into the window's pixels and sends that part alone;
+// all of it, bars and picture, when the window was exposed, resized or
+// shows another picture or box than before.
+bool show_in_window_pixels(State& screen, const Converted& picture, Size shape) {
+    SDL_Surface* surface = window_pixels(screen);
+    if (!surface) return false;
+    Size size{surface->w, surface->h};
+    Rect box = letterbox(size, shape);
+    Pixels from{const_cast<std::uint32_t*>(picture.argb.data()), picture.size.width * 4,
+                picture.size};
+    Pixels to{static_cast<std::uint32_t*>(surface->pixels), surface->pitch, size};
+    bool whole = screen.needs_present || screen.shown_picture != &picture ||
+                 size.width != screen.surface_size.width ||
+                 size.height != screen.surface_size.height ||
+                 picture.size.width != screen.shown_picture_size.width ||
+                 picture.size.height != screen.shown_picture_size.height ||
+                 box.x != screen.shown_box.x || box.y != screen.shown_box.y;
+    screen.shown_picture = &picture;
+    screen.shown_picture_size = picture.size;
+    screen.shown_box = box;
+    screen.surface_size = size;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, 0);
+        scale_part(from, {0, 0, picture.size.width, picture.size.height}, box, to);
+        SDL_UpdateWindowSurface(screen.window);
+        return true;
     }
-    screen.shown_phase = timing::phase_at(screen::monotonic_ms());
-    text_font::render(memory.text, screen.shown_phase, &text_picture[0][0]);
-    fill_texture(screen, &text_picture[0][0], colours);
+    Rect target = scaled_part(box, picture.size, picture.changed);
+    if (target.width == 0) return true;
+    scale_part(from, picture.changed, box, to);
+    SDL_Rect sent{target.x, target.y, target.width, target.height};
+    SDL_UpdateWindowSurfaceRects(screen.window, &sent, 1);
+    return true;
 }
 
-// The texture stretched over the window's letterbox of shape, black bars
-// around it.
-void show(State& screen, SDL_Texture* texture, Size shape) {
+// The changed part into the texture, the texture stretched over the
+// window's letterbox of shape, black bars around it.
+void show_through_texture(State& screen, SDL_Texture* texture, bool fresh, const Converted& picture,
+                          Size shape) {
+    Rect part = fresh ? Rect{0, 0, picture.size.width, picture.size.height} : picture.changed;
+    if (texture && part.width > 0) {
+        SDL_Rect rect{part.x, part.y, part.width, part.height};
+        const std::uint32_t* first = picture.argb.data() + part.y * picture.size.width + part.x;
+        SDL_UpdateTexture(texture, &rect, first, picture.size.width * 4);
+    }
     Size output;
     SDL_GetRendererOutputSize(screen.renderer, &output.width, &output.height);
     Rect box = letterbox(output, shape);
@@ -71,6 +91,17 @@ void show(State& screen, SDL_Texture* texture, Size shape) {
     SDL_RenderClear(screen.renderer);
     if (texture) SDL_RenderCopy(screen.renderer, texture, nullptr, &target);
     SDL_RenderPresent(screen.renderer);
+    screen.shown_picture = nullptr; // the window's pixels no longer hold ours
+}
+
+void show(State& screen, Converted& picture, Size shape, bool guest) {
+    if (!uses_window_pixels(screen) || !show_in_window_pixels(screen, picture, shape)) {
+        bool fresh = guest ? fit_guest_texture(screen) : screen.page_texture_fresh;
+        if (!guest) screen.page_texture_fresh = false;
+        show_through_texture(screen, guest ? screen.guest.texture : screen.texture, fresh, picture,
+                             shape);
+    }
+    picture.changed = {};
 }
 
 } // namespace
@@ -99,10 +130,10 @@ void present(State& screen) {
             return;
         }
         changed |= *new_frame;
-        show(screen, screen.guest.texture, guest_shape(screen));
+        show(screen, screen.guest.converted, guest_shape(screen), true);
     } else {
-        copy_picture(screen);
-        show(screen, screen.texture, screen.logical);
+        convert_page_on_view(screen);
+        show(screen, screen.page, screen.logical, false);
     }
     // Only a change of the picture counts against the frame: the first
     // drawing after the window opened, an exposure or a blink goes at once.

@@ -103,11 +103,25 @@ class GuestWindowTest : public ::testing::Test {
         session->drawn(program);
     }
 
-    // The library's part: a frame inside an odd count, then the wake-up of
-    // the first frame since the screen last showed one.
+    // The library's part: a frame inside an odd count with the bounds of
+    // what it changed, then the wake-up of the first frame since the screen
+    // last showed one.
     void publish(std::uint8_t colour) {
         __atomic_fetch_add(&picture->sequence, 1, __ATOMIC_ACQ_REL);
         std::memset(picture->pixels, colour, 320 * 200);
+        guest_widen_changed(&picture->changed, guest_bounds_clip(0, 0, 320, 200, 320, 200));
+        __atomic_fetch_add(&picture->sequence, 1, __ATOMIC_RELEASE);
+        __atomic_fetch_add(&picture->published, 1, __ATOMIC_RELEASE);
+        if (__atomic_exchange_n(&picture->unseen, 1, __ATOMIC_SEQ_CST) == 0)
+            screen_test::send_message(library, screen::msg_drawn);
+    }
+
+    // A frame that changes a rectangle alone, as DOSBox's updates do.
+    void publish_rectangle(std::uint8_t colour, int x, int y, int w, int h) {
+        __atomic_fetch_add(&picture->sequence, 1, __ATOMIC_ACQ_REL);
+        for (int row = y; row < y + h; ++row)
+            std::memset(&picture->pixels[row * 320 + x], colour, w);
+        guest_widen_changed(&picture->changed, guest_bounds_clip(x, y, w, h, 320, 200));
         __atomic_fetch_add(&picture->sequence, 1, __ATOMIC_RELEASE);
         __atomic_fetch_add(&picture->published, 1, __ATOMIC_RELEASE);
         if (__atomic_exchange_n(&picture->unseen, 1, __ATOMIC_SEQ_CST) == 0)
@@ -168,6 +182,28 @@ TEST_F(GuestWindowTest, TheGuestPictureShowsLetterboxedUntilTheRunEnds) {
     EXPECT_EQ(desktop::shown_within(*display, window, cells(0x0000AA), 10s), 0);
 }
 
+// Only what changed is converted and drawn again; whatever makes the window
+// draw itself anew (an exposure, full screen and back) shows all of it.
+TEST_F(GuestWindowTest, APictureChangedInASmallPartShowsWholeAfterAnExposureAndAltEnter) {
+    library = session->connect();
+    ASSERT_NO_FATAL_FAILURE(start_run(3));
+    ASSERT_EQ(desktop::shown_within(*display, window, letterboxed(first_rgb), 10s), 0);
+    publish_rectangle(second_colour, 100, 60, 20, 10);
+    scenario::Snap changed{
+        320, 200, std::vector<std::uint8_t>(320 * 200, 0), {first_rgb, second_rgb}};
+    for (int y = 60; y < 70; ++y) std::memset(&changed.pixels[y * 320 + 100], 1, 20);
+    std::string shown = std::to_string(window);
+    EXPECT_EQ(desktop::letterboxed_within(*display, shown, changed, 10s), 0);
+
+    desktop::xdotool(*display, "windowunmap --sync " + shown + " windowmap --sync " + shown);
+    EXPECT_EQ(desktop::letterboxed_within(*display, shown, changed, 10s), 0) << "after an exposure";
+    desktop::type_keys(*display, window, "alt+Return");
+    EXPECT_EQ(desktop::letterboxed_within(*display, "root", changed, 10s), 0) << "full screen";
+    desktop::type_keys(*display, window, "alt+Return");
+    EXPECT_EQ(desktop::letterboxed_within(*display, shown, changed, 10s), 0)
+        << "back in the window";
+}
+
 TEST_F(GuestWindowTest, AFrameBeingWrittenIsTakenOnceItIsDone) {
     library = session->connect();
     ASSERT_NO_FATAL_FAILURE(start_run(1));
@@ -178,6 +214,7 @@ TEST_F(GuestWindowTest, AFrameBeingWrittenIsTakenOnceItIsDone) {
     // half-written frame alone.
     __atomic_fetch_add(&picture->sequence, 1, __ATOMIC_ACQ_REL);
     std::memset(picture->pixels, second_colour, 320 * 200);
+    guest_widen_changed(&picture->changed, guest_bounds_clip(0, 0, 320, 200, 320, 200));
     __atomic_store_n(&picture->unseen, 1, __ATOMIC_SEQ_CST);
     screen_test::send_message(library, screen::msg_drawn);
     ASSERT_TRUE(within([&] { return __atomic_load_n(&picture->unseen, __ATOMIC_ACQUIRE) == 0; }));
