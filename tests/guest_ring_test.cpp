@@ -1,5 +1,7 @@
-// The guest picture's event ring (guest_picture.h) as its writers and the
-// library use it, and the screen's queue in front of it.
+// The guest picture's event ring, its quit flag and a frame read whole
+// (display/guest_ring.h), as the writers and the library use them.
+#include "platform/display/guest_ring.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,43 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen_process/guest_ring.h"
+#include "tests/guest_ring_fixture.h"
 
 namespace {
 
-guest_event key(std::uint16_t value) {
-    return guest_key_event(GUEST_KEY_DOWN, value, 0);
-}
-
-guest_event motion(std::uint16_t x, std::uint16_t y) {
-    guest_event event{};
-    event.type = GUEST_MOUSE_MOTION;
-    event.x = x;
-    event.y = y;
-    return event;
-}
-
-// A key event to push.
-struct key_at {
-    explicit key_at(std::uint16_t value) : event(key(value)) {}
-    operator const guest_event*() const { return &event; }
-    guest_event event;
-};
-
-// The library's side: the oldest event's key, taken; -1 when empty.
-int take(guest_picture& picture) {
-    const guest_event* next = guest_ring_next(&picture);
-    if (!next) return -1;
-    int value = next->key;
-    guest_ring_drop(&picture);
-    return value;
-}
-
-std::unique_ptr<guest_picture> ring_at(std::uint32_t count) {
-    auto picture = std::make_unique<guest_picture>();
-    picture->ring_head = picture->ring_tail = count;
-    return picture;
-}
+using namespace guest_ring_fixture;
 
 // Pushing and taking near the counts' wrap and far from it: the ring takes
 // GUEST_RING_SIZE events, the next push fails and raises the waiting flag,
@@ -137,75 +107,38 @@ TEST(GuestRing, TwoWritersAtOnceLoseNothing) {
     EXPECT_EQ(guest_ring_next(picture.get()), nullptr);
 }
 
-// The screen's queue: what the full ring cannot take waits in order and
-// goes once room is made; motions waiting last are merged into the newest.
-TEST(GuestRing, TheScreensQueueKeepsWhatTheRingCannotTake) {
+// The quit flag goes one way: asked, it stays asked.
+TEST(GuestRing, QuitOnceAskedStaysAsked) {
     auto picture = ring_at(0);
-    screen_process::GuestQueue queue;
-    for (std::uint16_t i = 0; i < GUEST_RING_SIZE; ++i)
-        screen_process::queue_guest_event(*picture, queue, key(i));
-    EXPECT_TRUE(queue.waiting.empty());
-    screen_process::queue_guest_event(*picture, queue, key(1000));
-    screen_process::queue_guest_event(*picture, queue, motion(1, 1));
-    screen_process::queue_guest_event(*picture, queue, motion(2, 2));
-    screen_process::queue_guest_event(*picture, queue, key(1001));
-    screen_process::queue_guest_event(*picture, queue, motion(3, 3));
-    ASSERT_EQ(queue.waiting.size(), 4u);
-    EXPECT_EQ(queue.waiting[1].event.x, 2);
-
-    EXPECT_EQ(take(*picture), 0);
-    EXPECT_EQ(take(*picture), 1);
-    EXPECT_FALSE(screen_process::send_waiting(*picture, queue));
-    EXPECT_EQ(queue.waiting.size(), 2u);
-    for (int expected = 2; expected < static_cast<int>(GUEST_RING_SIZE); ++expected)
-        ASSERT_EQ(take(*picture), expected);
-    EXPECT_TRUE(screen_process::send_waiting(*picture, queue));
-    EXPECT_EQ(take(*picture), 1000);
-    const guest_event* moved = guest_ring_next(picture.get());
-    ASSERT_NE(moved, nullptr);
-    EXPECT_EQ(moved->type, GUEST_MOUSE_MOTION);
-    EXPECT_EQ(moved->x, 2);
-    guest_ring_drop(picture.get());
-    EXPECT_EQ(take(*picture), 1001);
-    EXPECT_EQ(guest_ring_next(picture.get())->x, 3);
+    EXPECT_FALSE(guest_quit_asked(picture.get()));
+    guest_ask_quit(picture.get());
+    guest_ask_quit(picture.get());
+    EXPECT_TRUE(guest_quit_asked(picture.get()));
 }
 
-// The presses the library never took give back their keys, in the order
-// pressed, whether they are in the ring or still waiting here; a taken
-// press gives nothing, even when its keys came after it was taken; other
-// events give nothing. Near the counts' wrap too.
-TEST(GuestRing, OnlyThePressesNeverTakenGiveBackTheirKeys) {
-    for (std::uint32_t start : {0u, 0xFFFFFFFEu}) {
-        SCOPED_TRACE(start);
-        auto picture = ring_at(start);
-        screen_process::GuestQueue queue;
-        // Places 0 and 1 of the ring: a motion and a press the library takes.
-        screen_process::queue_guest_event(*picture, queue, motion(1, 1));
-        std::uint32_t taken = screen_process::queue_guest_press(*picture, queue, key(1));
-        ASSERT_EQ(take(*picture), 0) << "the motion";
-        ASSERT_EQ(take(*picture), 1);
-        screen_process::give_press_keys(queue, taken, {0x1265});
-        // All the ring but its last place: releases; then a press left in it.
-        for (std::uint16_t i = 2; i <= GUEST_RING_SIZE; ++i)
-            screen_process::queue_guest_event(*picture, queue, guest_key_event(GUEST_KEY_UP, i, 0));
-        std::uint32_t in_ring = screen_process::queue_guest_press(*picture, queue, key(2));
-        std::uint32_t waiting = screen_process::queue_guest_press(*picture, queue, key(3));
-        std::uint32_t silent = screen_process::queue_guest_press(*picture, queue, key(4));
-        std::uint32_t two = screen_process::queue_guest_press(*picture, queue, key(5));
-        ASSERT_EQ(queue.waiting.size(), 3u) << "the ring was to be full";
-        screen_process::give_press_keys(queue, in_ring, {0x2D78});
-        screen_process::give_press_keys(queue, waiting, {0x1C0D});
-        screen_process::give_press_keys(queue, two, {0x1E61});
-        screen_process::give_press_keys(queue, two, {0x3062});
-        EXPECT_NE(silent, 0u);
-        // Room for one more: the first waiting press goes into the ring.
-        ASSERT_EQ(take(*picture), 2) << "the first release";
-        EXPECT_FALSE(screen_process::send_waiting(*picture, queue));
-
-        EXPECT_EQ(screen_process::untaken_keys(*picture, queue),
-                  (std::vector<std::uint16_t>{0x2D78, 0x1C0D, 0x1E61, 0x3062}));
-        EXPECT_TRUE(queue.waiting.empty());
-        EXPECT_TRUE(queue.presses.empty());
+// A frame is read whole only between two equal even counts: begun while the
+// library wrote (odd), or with a frame written meanwhile (the count moved
+// on by two), the copy is not a frame.
+TEST(GuestRing, AFrameIsWholeOnlyWhenNoFrameWasWrittenMeanwhile) {
+    struct Case {
+        std::uint32_t at_begin, at_end;
+        bool whole;
+    };
+    const Case cases[] = {
+        {4, 4, true},  // nothing written
+        {5, 5, false}, // the library was writing all along
+        {5, 6, false}, // begun while it wrote, finished after
+        {4, 5, false}, // a frame began during the copy
+        {4, 6, false}, // a whole frame went by during the copy
+        {0xFFFFFFFEu, 0xFFFFFFFEu, true},
+    };
+    for (const Case& c : cases) {
+        auto picture = ring_at(0);
+        picture->sequence = c.at_begin;
+        std::uint32_t begun = guest_frame_begin(picture.get());
+        picture->sequence = c.at_end;
+        EXPECT_EQ(guest_frame_whole(picture.get(), begun) != 0, c.whole)
+            << c.at_begin << " " << c.at_end;
     }
 }
 

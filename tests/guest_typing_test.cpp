@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/display/guest_ring.h"
 #include "platform/screen_process/guest_typing.h"
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform/display/guest_picture.h"
+
 namespace screen {
 
 // The socket the screen listens on, in the session directory.
@@ -17,9 +19,10 @@ inline constexpr const char* memory_name = "screen";
 inline constexpr const char* guest_picture_name = "guest";
 
 // Program to screen.
-inline constexpr char msg_drawn = 'D'; // the picture changed (sent once per unseen change)
+inline constexpr char msg_drawn =
+    GUEST_MSG_DRAWN; // the picture changed (sent once per unseen change)
 // The guest library made room in its event ring for a writer that found it full.
-inline constexpr char msg_room = 'S';
+inline constexpr char msg_room = GUEST_MSG_ROOM;
 // A DOS program starts: read the desktop's keyboard layout as it is now into
 // WindowState::desktop_layout, then count WindowState::layouts_read up.
 inline constexpr char msg_read_layout = 'L';

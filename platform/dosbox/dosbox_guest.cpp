@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display/guest_pixels.h"
+#include "platform/display/guest_ring.h"
 #include "platform/display/screen_protocol.h"
 #include "platform/link/screen_link.h"
 
@@ -100,15 +101,15 @@ void wait_for_room(Guest& guest, std::chrono::milliseconds limit) {
 }
 
 void ask_quit(Guest& guest) {
-    if (guest.picture) __atomic_store_n(&guest.picture->quit, 1u, __ATOMIC_RELEASE);
+    if (guest.picture) guest_ask_quit(guest.picture);
 }
 
 bool read_picture(const Guest& guest, headless::Picture& out) {
     if (!guest.picture) return false;
     const guest_picture& picture = *guest.picture;
-    std::uint32_t before = load(picture.sequence);
+    std::uint32_t begun = guest_frame_begin(&picture);
     guest_pixels::GuestFormat format = guest_pixels::format_of(picture);
-    if (before % 2 != 0 || !guest_pixels::format_fits(format)) return false;
+    if (begun % 2 != 0 || !guest_pixels::format_fits(format)) return false;
     out = headless::Picture{};
     out.width = static_cast<int>(format.width);
     out.height = static_cast<int>(format.height);
@@ -116,8 +117,7 @@ bool read_picture(const Guest& guest, headless::Picture& out) {
         copy_indexed(picture, out);
     else
         copy_rgb(picture, format, out);
-    __atomic_thread_fence(__ATOMIC_ACQUIRE);
-    return load(picture.sequence) == before;
+    return guest_frame_whole(&picture, begun);
 }
 
 std::string guest_library() {

@@ -25,10 +25,7 @@
 #include <unistd.h>
 
 #include "platform/display/guest_picture.h"
-
-/* screen::msg_drawn and msg_room of platform/display/screen_protocol.h (C++ only). */
-#define SCREEN_MSG_DRAWN 'D'
-#define SCREEN_MSG_ROOM 'S'
+#include "platform/display/guest_ring.h"
 
 /* The real SDL function of that name, looked up once. */
 #define REAL(name)                                                                                 \
@@ -123,7 +120,7 @@ static void tell_screen(char message) {
 
 static void wake_screen(void) {
     if (__atomic_exchange_n(&picture->unseen, 1, __ATOMIC_ACQ_REL) != 0) return;
-    tell_screen(SCREEN_MSG_DRAWN);
+    tell_screen(GUEST_MSG_DRAWN);
 }
 
 /* Publishing */
@@ -581,7 +578,7 @@ static void button_event(SDL_Event* event, const struct guest_event* from, int d
 static void drop_event(void) {
     if (!guest_ring_drop(picture)) return;
     guest_ring_wake(picture);
-    tell_screen(SCREEN_MSG_ROOM);
+    tell_screen(GUEST_MSG_ROOM);
 }
 
 /* The next event of the ring as SDL 1.2's; 0 when the ring is empty or its
@@ -617,7 +614,7 @@ static int ring_waits(void) {
 }
 
 static int quit_waits(void) {
-    return !quit_handed && __atomic_load_n(&picture->quit, __ATOMIC_ACQUIRE) != 0;
+    return !quit_handed && guest_quit_asked(picture);
 }
 
 int SDL_PollEvent(SDL_Event* event) {

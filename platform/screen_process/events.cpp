@@ -6,6 +6,7 @@
 
 #include "platform/display/screen_protocol.h"
 #include "platform/display/typeahead.h"
+#include "platform/screen_process/guest_input.h"
 #include "platform/screen_process/guest_view.h"
 #include "platform/screen_process/listener.h"
 #include "platform/screen_process/present.h"

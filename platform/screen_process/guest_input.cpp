@@ -2,11 +2,14 @@
 // type-ahead buffer and no text, each press and release as the US key at
 // its place, the mouse in the picture's pixels. Each press keeps the key our
 // buffer would have had of it, which goes there when DOSBox never took it.
+#include "platform/screen_process/guest_input.h"
+
 #include <optional>
 
+#include "platform/display/guest_ring.h"
 #include "platform/display/typeahead.h"
 #include "platform/keys/window_keys.h"
-#include "platform/screen_process/guest_ring.h"
+#include "platform/screen_process/guest_queue.h"
 #include "platform/screen_process/guest_view.h"
 #include "platform/screen_process/listener.h"
 #include "platform/screen_process/window.h"
@@ -170,7 +173,7 @@ void send_waiting_events(State& screen) {
 }
 
 void ask_guest_to_quit(State& screen) {
-    if (screen.guest.picture) __atomic_store_n(&screen.guest.picture->quit, 1u, __ATOMIC_RELEASE);
+    if (screen.guest.picture) guest_ask_quit(screen.guest.picture);
 }
 
 } // namespace screen_process

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/screen_process/guest_ring.h"
+#include "platform/screen_process/guest_queue.h"
 #include "platform/screen_process/key_translation.h"
 
 namespace screen_process {

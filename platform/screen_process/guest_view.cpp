@@ -1,4 +1,5 @@
 #include "platform/screen_process/guest_view.h"
+#include "platform/screen_process/guest_input.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "platform/display/guest_pixels.h"
+#include "platform/display/guest_ring.h"
 #include "platform/display/screen_protocol.h"
 
 namespace screen_process {
@@ -132,7 +134,7 @@ std::optional<bool> copy_guest(State& screen) {
     // Cleared before the copy: a frame published meanwhile wakes us again.
     __atomic_store_n(&picture.unseen, 0, __ATOMIC_SEQ_CST);
     std::uint32_t published = __atomic_load_n(&picture.published, __ATOMIC_ACQUIRE);
-    std::uint32_t sequence = __atomic_load_n(&picture.sequence, __ATOMIC_ACQUIRE);
+    std::uint32_t sequence = guest_frame_begin(&picture);
     if (sequence & 1) return std::nullopt;
     // Taken after the even count: every frame up to it has widened them. A
     // frame that widens them after that changes the count, and what was
@@ -143,8 +145,7 @@ std::optional<bool> copy_guest(State& screen) {
     if (fits) convert(guest, picture, format, part);
     std::uint8_t palette[256][4];
     std::memcpy(palette, picture.palette, sizeof palette);
-    __atomic_thread_fence(__ATOMIC_ACQUIRE);
-    if (__atomic_load_n(&picture.sequence, __ATOMIC_RELAXED) != sequence) return std::nullopt;
+    if (!guest_frame_whole(&picture, sequence)) return std::nullopt;
     if (fits) {
         guest.size = guest.converted.size;
         guest.converted.changed = rect_of(part);

@@ -1,6 +1,6 @@
 // A DOS program's picture on the session's window: the guest picture file
 // of the run in Shared::guest_run, shown in place of the page or the cells
-// once a frame is published, with the window's keys and mouse going to it.
+// once a frame is published (its keys and mouse: guest_input.h).
 #pragma once
 
 #include <optional>
@@ -25,18 +25,5 @@ std::optional<bool> copy_guest(State& screen);
 bool fit_guest_texture(State& screen);
 // The shape the picture is shown at: the session's 4:3, or its own.
 Size guest_shape(const State& screen);
-
-// Takes the window's input while the picture is on view; false for an
-// event that stays ours (Alt+Enter, the window's own events).
-bool guest_takes(State& screen, const SDL_Event& event);
-// A release into the ring for every key pressed into it and still held.
-void release_guest_keys(State& screen);
-// The run is over: the presses the library never took go into our
-// type-ahead buffer, for the program that reads next; the queue empties.
-void carry_untaken_keys(State& screen);
-// The events waiting for room in the ring go as far as it has room.
-void send_waiting_events(State& screen);
-// The window is closed: DOSBox is told to quit.
-void ask_guest_to_quit(State& screen);
 
 } // namespace screen_process

@@ -13,7 +13,7 @@
 #include "platform/display/text_font.h"
 #include "platform/screen_process/arguments.h"
 #include "platform/screen_process/geometry.h"
-#include "platform/screen_process/guest_ring.h"
+#include "platform/screen_process/guest_queue.h"
 #include "platform/screen_process/guest_scancodes.h"
 #include "platform/screen_process/guest_typing.h"
 #include "platform/screen_process/key_translation.h"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/display/guest_picture.h"
+#include "platform/display/guest_ring.h"
 
 extern char** environ;
 

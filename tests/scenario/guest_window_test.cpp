@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/display/guest_picture.h"
+#include "platform/display/guest_ring.h"
 #include "platform/display/screen_protocol.h"
 #include "tests/support/scenario_screen.h"
 

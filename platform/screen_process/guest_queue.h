@@ -1,4 +1,4 @@
-// The screen's end of the guest picture's event ring (guest_picture.h):
+// The screen's end of the guest picture's event ring (display/guest_ring.h):
 // events go in their order, and those a full ring has no room for wait
 // here, so the window never waits; the library says on the screen's socket
 // when it has made room. Each key press is remembered with the keys it

@@ -1,4 +1,6 @@
-#include "platform/screen_process/guest_ring.h"
+#include "platform/screen_process/guest_queue.h"
+
+#include "platform/display/guest_ring.h"
 
 #include <algorithm>
 
