@@ -71,34 +71,35 @@ def cpu_ticks(pids):
     return total
 
 
-def run_ns(pids):
-    """The run time in ns of every thread of the processes (schedstat): clock
-    ticks of 10 ms are too coarse for a few per cent over seconds."""
-    total = 0
+def threads_of(pids):
+    """The /proc folders of every thread of the processes still there."""
     for pid in pids:
         try:
             threads = os.listdir("/proc/%d/task" % pid)
         except OSError:
             continue
         for tid in threads:
-            fields = read("/proc/%d/task/%s/schedstat" % (pid, tid)).split()
-            if fields:
-                total += int(fields[0])
+            yield "/proc/%d/task/%s" % (pid, tid)
+
+
+def run_ns(pids):
+    """The run time in ns of every thread of the processes (schedstat): clock
+    ticks of 10 ms are too coarse for a few per cent over seconds."""
+    total = 0
+    for thread in threads_of(pids):
+        fields = read(thread + "/schedstat").split()
+        if fields:
+            total += int(fields[0])
     return total
 
 
 def switches(pids):
     """Voluntary and involuntary context switches, summed over every thread."""
     total = 0
-    for pid in pids:
-        try:
-            threads = os.listdir("/proc/%d/task" % pid)
-        except OSError:
-            continue
-        for tid in threads:
-            for line in read("/proc/%d/task/%s/status" % (pid, tid)).decode().splitlines():
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    total += int(line.split()[1])
+    for thread in threads_of(pids):
+        for line in read(thread + "/status").decode().splitlines():
+            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                total += int(line.split()[1])
     return total
 
 

@@ -135,6 +135,25 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
         window = desktop::find_window(*display, pid);
     }
 
+    // The session started with the dosbox script given in bin, in front of
+    // the real one on the PATH, and TEXTKEYS typed at its prompt: DOSBox's
+    // own window, which names the program once it runs it ("" for none).
+    std::string textkeys_in_own_window(const std::string& script, const fs::path& bin) {
+        machine.write(bin / "dosbox", script, true);
+        const char* saved = std::getenv("PATH");
+        std::string old = saved ? saved : "";
+        snap_headless("snap prompt.png \"exit\" Enter");
+        ::setenv("PATH", (bin.string() + ":" + old).c_str(), 1);
+        start();
+        ::setenv("PATH", old.c_str(), 1);
+        if (window == 0) return "";
+        expect_shown("prompt.png");
+        type_text("textkeys");
+        desktop::type_keys(*display, window, "Return");
+        std::string own =
+            desktop::xdotool(*display, "search --sync --onlyvisible --name 'Program: TEXTKEYS'");
+        return own.substr(0, own.find('\n'));
+    }
     void type_text(const std::string& text) {
         desktop::xdotool(*display, "windowfocus --sync " + std::to_string(window) +
                                        " type --delay 50 '" + text + "'");
@@ -337,22 +356,9 @@ TEST_P(DosWindow, FromTheBrowserAndTheShellItShowsAloneAndTheBrowserComesBack) {
 // takes no library: DOSBox shows in a window of its own, and the program's
 // lines still come back into our cells.
 TEST_P(DosWindow, ADosboxWithoutTheLibraryShowsInItsOwnWindow) {
-    fs::path bin = machine.root() / "bin";
-    machine.write(bin / "dosbox", "#!/bin/sh\nexec /usr/bin/dosbox \"$@\"\n", true);
-    const char* saved = std::getenv("PATH");
-    std::string old = saved ? saved : "";
-    snap_headless("snap prompt.png \"exit\" Enter");
-    ::setenv("PATH", (bin.string() + ":" + old).c_str(), 1);
-    start();
-    ::setenv("PATH", old.c_str(), 1);
-    ASSERT_NE(window, 0u);
-    expect_shown("prompt.png");
-    type_text("textkeys");
-    desktop::type_keys(*display, window, "Return");
-    // DOSBox names the program in its title once it runs it.
     std::string own =
-        desktop::xdotool(*display, "search --sync --onlyvisible --name 'Program: TEXTKEYS'");
-    own = own.substr(0, own.find('\n'));
+        textkeys_in_own_window("#!/bin/sh\nexec /usr/bin/dosbox \"$@\"\n", machine.root() / "bin");
+    ASSERT_NE(window, 0u);
     ASSERT_FALSE(own.empty());
     desktop::xdotool(*display, "windowfocus --sync " + own + " key --delay 100 a Escape");
     std::string text = text_after_textkeys();
@@ -523,22 +529,9 @@ TEST_P(DosWindow, ClosingTheWindowEndsWhatAWrappedDosboxStarted) {
     fs::create_directories(bin);
     fs::create_symlink("/bin/sleep", bin / "nap");
     std::string nap = (bin / "nap").string();
-    machine.write(
-        bin / "dosbox",
-        "#!/bin/sh\n" + nap + " 600 &\nsetsid " + nap + " 601 &\n/usr/bin/dosbox \"$@\"\n", true);
-    const char* saved = std::getenv("PATH");
-    std::string old = saved ? saved : "";
-    snap_headless("snap prompt.png \"exit\" Enter");
-    ::setenv("PATH", (bin.string() + ":" + old).c_str(), 1);
-    start();
-    ::setenv("PATH", old.c_str(), 1);
+    std::string own = textkeys_in_own_window(
+        "#!/bin/sh\n" + nap + " 600 &\nsetsid " + nap + " 601 &\n/usr/bin/dosbox \"$@\"\n", bin);
     ASSERT_NE(window, 0u);
-    expect_shown("prompt.png");
-    type_text("textkeys");
-    desktop::type_keys(*display, window, "Return");
-    // DOSBox's own window names the program once it runs it.
-    std::string own =
-        desktop::xdotool(*display, "search --sync --onlyvisible --name 'Program: TEXTKEYS'");
     ASSERT_FALSE(own.empty());
     ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
     EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
