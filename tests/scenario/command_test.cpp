@@ -210,7 +210,17 @@ TEST(CommandScenario, ABatchThatCallsItselfStopsAtTheNestingLimit) {
     EXPECT_EQ(r.out.find("not after the limit"), std::string::npos);
     long peak = peak_kib(r.out);
     EXPECT_GT(peak, 0) << r.out;
+    // Against the same COMMAND.COM at its prompt, which a sanitizer build
+    // makes several times larger: the hundred batches cost little over it.
+    Machine idle;
+    idle.write(idle.drive('C') / "PEAK.COM", peak_script, true);
+    idle.keys("\"peak\" Enter \"exit\" Enter");
+    long idle_peak = peak_kib(idle.run("COMMAND.COM").out);
+    ASSERT_GT(idle_peak, 0);
+    EXPECT_LT(peak - idle_peak, 8 * 1024) << peak << " KiB against " << idle_peak;
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peak, 32 * 1024);
+#endif
 }
 
 // Redirection opens its target as the machine's open does: a FIFO, a
