@@ -31,8 +31,10 @@ bool on_path(const std::string& tool) {
     return false;
 }
 
+// An X tool that hangs (a grab of a window going away, say) is ended after
+// a minute and gives nothing: the caller's own deadline then decides.
 std::string x_tool(const VirtualDisplay& display, const std::string& arguments) {
-    return output_of("DISPLAY=" + display.name() + " " + arguments + " 2>/dev/null");
+    return output_of("DISPLAY=" + display.name() + " timeout 60 " + arguments + " 2>/dev/null");
 }
 
 std::string name_of(const std::string& variable) {

@@ -60,6 +60,8 @@ std::string trimmed_row(const scenario::Snap& snap, int r) {
 }
 
 std::string screen(const scenario::Snap& snap) {
+    // A grab that failed (an X tool that gave nothing) holds no text screen.
+    if (snap.width < screen::columns * cell_w || snap.height < screen::rows * cell_h) return "";
     std::string text;
     int last = -1;
     std::string rows[screen::rows];
