@@ -42,9 +42,15 @@ std::string dosbox_on_path() {
     return "";
 }
 
+// A file's text; "" for a /proc file whose process ended under the read (the
+// stream throws then).
 std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::ios_base::failure&) {
+        return "";
+    }
 }
 
 std::vector<pid_t> processes_of(const Machine& m) {

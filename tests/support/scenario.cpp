@@ -167,6 +167,19 @@ int wait_status(pid_t pid) {
     return -1;
 }
 
+// A /proc file's text; "" once its process is gone. Read with read(2): a
+// stream throws when the process ends under it (ESRCH).
+std::string proc_text(const fs::path& path) {
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR);)
+        if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return text;
+}
+
 // Whether a process of the group is still there and not yet a zombie (one
 // that has closed its files, locks included).
 bool group_alive(pid_t group) {
@@ -174,8 +187,7 @@ bool group_alive(pid_t group) {
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
         std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::string text = proc_text(entry.path() / "stat");
         std::size_t name_end = text.rfind(')');
         if (name_end == std::string::npos) continue;
         std::istringstream fields(text.substr(name_end + 1));
@@ -190,8 +202,7 @@ bool group_alive(pid_t group) {
 // A process that has not yet closed its files: there, and not a zombie. (Its
 // environment reads empty while it exits, before its files are closed.)
 bool holds_files(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text = proc_text("/proc/" + std::to_string(pid) + "/stat");
     std::size_t name_end = text.rfind(')');
     return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] != 'Z';
 }
@@ -202,11 +213,6 @@ void wait_until_gone(pid_t group) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (group_alive(group) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Whether a NUL-separated environment holds the entry.
@@ -230,7 +236,7 @@ std::vector<pid_t> Machine::processes() const {
         std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         // A zombie's environment reads empty: only live processes count.
-        if (environment_holds(file_text(entry.path() / "environ"), mark))
+        if (environment_holds(proc_text(entry.path() / "environ"), mark))
             found.push_back(std::stoi(name));
     }
     return found;
