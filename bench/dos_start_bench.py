@@ -36,6 +36,22 @@ def dos_programs(build_dir):
     return os.path.join(build_dir, "tests", "dos")
 
 
+def headless_dos_machine(root, drives, keys="", programs=""):
+    """A headless machine in root: its drives ("C = ...\nD = ...\n"), the
+    key script, DOSBox for DOS programs (more [programs] lines given); the
+    machine file and the environment to start its COMMAND.COM in."""
+    with open(os.path.join(root, "script.keys"), "w") as f:
+        f.write(keys)
+    ini = os.path.join(root, "machine.ini")
+    with open(ini, "w") as f:
+        f.write("[drives]\n%s[video]\nbackend = headless\n"
+                "[headless]\nkeys = script.keys\nsnapdir = .\n"
+                "[programs]\ndos_emulator = dosbox\n%s" % (drives, programs))
+    env = startup_bench.environment(root, ini)
+    env["XDG_STATE_HOME"] = os.path.join(root, "state")
+    return ini, env
+
+
 # --- A drive shown as a view ------------------------------------------------------
 
 HOME_ENTRIES = 2000
@@ -67,14 +83,7 @@ def dos_run_once(build_dir, roamer_dir, long_names):
         shutil.copy(os.path.join(roamer_dir, "COMMAND.COM"), c)
         shutil.copy(os.path.join(dos_programs(build_dir), "WAYS.COM"), c)
         home_folder(home, long_names)
-        open(os.path.join(root, "script.keys"), "w").close()
-        ini = os.path.join(root, "machine.ini")
-        with open(ini, "w") as f:
-            f.write("[drives]\nC = %s\nD = %s\n[video]\nbackend = headless\n"
-                    "[headless]\nkeys = script.keys\nsnapdir = .\n"
-                    "[programs]\ndos_emulator = dosbox\n" % (c, home))
-        env = startup_bench.environment(root, ini)
-        env["XDG_STATE_HOME"] = os.path.join(root, "state")
+        _, env = headless_dos_machine(root, "C = %s\nD = %s\n" % (c, home))
         marker = os.path.join(c, "STARTED.TXT")
         start = time.monotonic()
         proc = subprocess.Popen([os.path.join(c, "COMMAND.COM"), "/C", "C:\\WAYS",
@@ -127,15 +136,7 @@ def first_published_once(build_dir, roamer_dir):
         os.makedirs(c)
         shutil.copy(os.path.join(roamer_dir, "COMMAND.COM"), c)
         shutil.copy(os.path.join(dos_programs(build_dir), "TEXTKEYS.COM"), c)
-        with open(os.path.join(root, "script.keys"), "w") as f:
-            f.write("Esc\n")
-        ini = os.path.join(root, "machine.ini")
-        with open(ini, "w") as f:
-            f.write("[drives]\nC = %s\n[video]\nbackend = headless\n"
-                    "[headless]\nkeys = script.keys\nsnapdir = .\n"
-                    "[programs]\ndos_emulator = dosbox\n" % c)
-        env = startup_bench.environment(root, ini)
-        env["XDG_STATE_HOME"] = os.path.join(root, "state")
+        _, env = headless_dos_machine(root, "C = %s\n" % c, keys="Esc\n")
         start = time.monotonic()
         proc = subprocess.Popen([os.path.join(c, "COMMAND.COM"), "/C", "C:\\TEXTKEYS"], cwd=c,
                                 env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

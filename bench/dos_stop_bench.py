@@ -25,8 +25,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-_own_arguments, sys.argv = sys.argv, sys.argv[:1]  # startup_bench reads its own at import
-import startup_bench  # noqa: E402
+_own_arguments, sys.argv = sys.argv, sys.argv[:1]  # startup_bench (below it) reads its own at import
+import dos_start_bench  # noqa: E402
 sys.argv = _own_arguments
 
 TICKS_PER_SECOND = 1193182 / 65536
@@ -64,15 +64,9 @@ def stop_round(build_dir, cycles, stop_s):
         with open(os.path.join(c, "T.BAT"), "w") as f:
             f.write("@echo off\r\nticks C:\\TICKS.TXT\r\n")
         total_s = STOP_AFTER_S + stop_s + AFTER_S + 2
-        with open(os.path.join(root, "script.keys"), "w") as f:
-            f.write("wait %d Esc\n" % (1000 * total_s))
-        ini = os.path.join(root, "machine.ini")
-        with open(ini, "w") as f:
-            f.write("[drives]\nC = %s\n[video]\nbackend = headless\n"
-                    "[headless]\nkeys = script.keys\nsnapdir = .\n"
-                    "[programs]\ndos_emulator = dosbox\ndos_cycles = %s\n" % (c, cycles))
-        env = startup_bench.environment(root, ini)
-        env["XDG_STATE_HOME"] = os.path.join(root, "state")
+        _, env = dos_start_bench.headless_dos_machine(
+            root, "C = %s\n" % c, keys="wait %d Esc\n" % (1000 * total_s),
+            programs="dos_cycles = %s\n" % cycles)
         proc = subprocess.Popen([os.path.join(c, "COMMAND.COM"), "/C", "t"], cwd=c, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
