@@ -102,8 +102,7 @@ TEST_F(TmuxDos, WithADisplayItShowsInAWindowOfItsRun) {
     ASSERT_EQ(tmux("new-session -d -s dos -x 80 -y 25 -c " + shell_word(m_.drive('C').string()) +
                    " " + shell_word(command)),
               0);
-    std::string window = desktop::xdotool(display, "search --sync --name ROAMER");
-    window = window.substr(0, window.find('\n'));
+    std::string window = desktop::wait_window_named(display, "ROAMER");
     ASSERT_FALSE(window.empty());
     // Its keys go to the program once its picture shows: FIRST LINE's ink,
     // far more than the blinking cursor's 16 pixels of our blank screen.

@@ -150,9 +150,7 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
         expect_shown("prompt.png");
         type_text("textkeys");
         desktop::type_keys(*display, window, "Return");
-        std::string own =
-            desktop::xdotool(*display, "search --sync --onlyvisible --name 'Program: TEXTKEYS'");
-        return own.substr(0, own.find('\n'));
+        return desktop::wait_window_named(*display, "Program: TEXTKEYS");
     }
     void type_text(const std::string& text) {
         desktop::xdotool(*display, "windowfocus --sync " + std::to_string(window) +

@@ -307,6 +307,18 @@ std::string roamer_windows(const VirtualDisplay& display) {
     return x_tool(display, "xdotool search --name '^ROAMER$'");
 }
 
+std::string wait_window_named(const VirtualDisplay& display, const std::string& pattern,
+                              std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        std::string found =
+            x_tool(display, "xdotool search --onlyvisible --name '" + pattern + "'");
+        if (!found.empty()) return found.substr(0, found.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "";
+}
+
 pid_t window_pid(const VirtualDisplay& display, unsigned long window) {
     std::string pid = x_tool(display, "xdotool getwindowpid " + std::to_string(window));
     return pid.empty() ? -1 : std::stoi(pid);

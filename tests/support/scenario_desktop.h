@@ -134,6 +134,12 @@ std::string geometry(const VirtualDisplay& display, unsigned long window);
 std::string xdotool(const VirtualDisplay& display, const std::string& arguments);
 // Every window titled ROAMER, one id a line.
 std::string roamer_windows(const VirtualDisplay& display);
+
+// The first visible window whose name matches, asked again until it shows
+// or the time is up (""): a single `search --sync` ends at the first X
+// error, and windows come and go while an SDL program sets its mode.
+std::string wait_window_named(const VirtualDisplay& display, const std::string& pattern,
+                              std::chrono::milliseconds limit = std::chrono::seconds(30));
 // The process that owns the window (its _NET_WM_PID), or -1.
 pid_t window_pid(const VirtualDisplay& display, unsigned long window);
 // The window's pixels (or the whole screen's, for "root") as a snap whose
