@@ -2,7 +2,8 @@
    small library preloaded into DOSBox (C, SDL 1.2) and the session's screen
    (or, headless, the program that started DOSBox), and the events that go
    back to DOSBox. One file in the session directory (guest_picture_name),
-   made afresh by the machine for each run. This header is C and C++ alike.
+   made afresh with each DOSBox and kept with it for the session's next DOS
+   programs: each run is numbered (run). This header is C and C++ alike.
 
    Who writes what:
    - the machine: makes the file, magic and version last; sets quit
@@ -21,7 +22,7 @@
 #include <stdint.h>
 
 #define GUEST_MAGIC 0x54535547u /* "GUST" */
-#define GUEST_VERSION 3u
+#define GUEST_VERSION 4u
 #define GUEST_MAX_WIDTH 1024
 #define GUEST_MAX_HEIGHT 768
 #define GUEST_MAX_BYTES_PER_PIXEL 4
@@ -136,6 +137,10 @@ struct guest_picture {
     uint32_t version; /* GUEST_VERSION */
     uint32_t answer;  /* the library's handshake: GUEST_MAGIC once it is loaded */
     uint32_t quit;    /* nonzero: the library hands DOSBox an SDL_QUIT */
+    /* The machine's number of the run, set with the rest of the run's state
+       while DOSBox is stopped between programs: a new number tells the
+       library to begin again (nothing published until the marker). */
+    uint32_t run;
 
     /* The picture. sequence is odd while the library writes a frame; a
        reader copies between two equal even readings. published counts the

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,12 +52,22 @@ void say(const std::string& line) {
     console::write_text(line + "\n", false);
 }
 
-// Removes the work folder whatever happens to the run.
+// Removes the work folder whatever happens to the run, unless a kept
+// DOSBox still has it.
 struct WorkFolder {
     fs::path path;
+    bool kept = false;
     ~WorkFolder() {
         std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
+        if (!path.empty() && !kept) fs::remove_all(path, ignored);
+    }
+};
+
+// The lifeline a new kept DOSBox's owner was given, closed here after the run.
+struct Lifeline {
+    int fd = -1;
+    ~Lifeline() {
+        if (fd >= 0) ::close(fd);
     }
 };
 
@@ -103,6 +114,32 @@ bool plan_run(Plan& plan, const fs::path& work, const Place& program_place, cons
     return true;
 }
 
+// A kept DOSBox's run folder as a fresh one would be: what the program
+// before left there goes (the loop, the programs and DONE stay).
+void clear_run_folder(const fs::path& work) {
+    for (const char* name : {"OUT.TXT", "IN.TXT", "CODE.TXT", "AFTER.DAT", "SHOWN", "GO"})
+        ::unlink((work / "run" / name).c_str());
+}
+
+// What the kept DOSBox had for the program before, for RUN.BAT to undo.
+void plan_keeping(Plan& plan, const Keeping& keeping) {
+    plan.keep = keeping.wanted;
+    plan.cycles_before = plan.cycles;
+    if (!keeping.kept) return;
+    const Kept& kept = *keeping.kept;
+    plan.reused = true;
+    plan.unmount = kept.mounted;
+    plan.keyboard_before = kept.keyboard;
+    plan.cycles_before = kept.cycles;
+    for (const std::string& name : kept.names) {
+        bool given = std::any_of(plan.environment.begin(), plan.environment.end(),
+                                 [&](const std::string& entry) {
+                                     return entry.substr(0, entry.find('=')) == name;
+                                 });
+        if (!given) plan.unset.push_back(name);
+    }
+}
+
 // The views of the plan, made fresh; what an earlier run of this session
 // left there (its process killed) is carried back first.
 bool show_views(const Plan& plan, const std::string& folder, Views& views) {
@@ -135,14 +172,30 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     for (const std::string& arg : args)
         if (!batch_safe(arg)) return not_started("an argument holds < > | or a quote");
     if (!program_place || name.empty()) return not_started("it is on none of the machine's drives");
-    WorkFolder work{make_work_folder()};
+    Keeping keeping = choose_keeping(!machine::config.headless);
+    Lifeline lifeline{keeping.lifeline};
+    // A kept DOSBox's work folder keeps its letter; the machine's drives
+    // changed under it would give another, and so another DOSBox.
+    WorkFolder work{keeping.kept ? fs::path(keeping.kept->work) : make_work_folder(),
+                    keeping.kept.has_value()};
     if (work.path.empty())
         return not_started(std::string("no folder for the run: ") + std::strerror(errno));
     Plan plan;
     std::string views_at;
     Views views;
-    if (!plan_run(plan, work.path, *program_place, name, args, views_at) ||
-        !show_views(plan, views_at, views)) {
+    bool planned = plan_run(plan, work.path, *program_place, name, args, views_at);
+    if (planned && keeping.kept && plan.work != keeping.kept->work_letter) {
+        end_kept(machine::session_dir(), *keeping.kept);
+        keeping = Keeping{};
+        work.path = make_work_folder();
+        work.kept = false;
+        plan = Plan{};
+        planned = !work.path.empty() &&
+                  plan_run(plan, work.path, *program_place, name, args, views_at);
+    }
+    if (planned) plan_keeping(plan, keeping);
+    if (keeping.kept) clear_run_folder(work.path);
+    if (!planned || !show_views(plan, views_at, views)) {
         remove_views(views);
         return not_started("its drives cannot be shown to DOSBox");
     }
@@ -158,7 +211,8 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     int start_row = screen::shared().text.cursor_row;
     int status = -1;
     Ending ending = Ending::ended;
-    bool started = show_and_run(work.path, plan, shown, args, status, ending);
+    bool started = show_and_run(work.path, plan, shown, args, status, ending, keeping);
+    work.kept = keeping.kept_after;
     After after = read_after(read_all(work.path / "run" / "AFTER.DAT"));
     if (started) bring_back_screen(after, start_row);
     // DOSBox wrote the redirected output through a file of its own: ours goes on after it.

@@ -47,6 +47,48 @@ std::string keyboard_line(const std::string& code) {
 // the font is unpacked by x86 code at the start's cycles, about 100 ms. With
 // none DOSBox keeps its own US keys and code page 437, and keyb gr 437 then
 // has no font to load.
+namespace {
+
+std::string mount_line(const Mount& mount, const std::string& line_end) {
+    return std::string("mount ") + mount.letter + " \"" + mount.host_dir + "\"" +
+           (mount.floppy ? " -t floppy" : "") + " > nul" + line_end;
+}
+
+// A kept DOSBox has only its work folder mounted; the drives follow in RUN.BAT.
+std::string kept_autoexec(const Plan& plan) {
+    std::string text;
+    for (const Mount& mount : plan.mounts)
+        if (mount.letter == plan.work) text += mount_line(mount, "\n");
+    return text + plan.work + ":\nKEEP.BAT\n";
+}
+
+// What a kept DOSBox is given before the program: each run's mounts made
+// afresh (DOSBox's view of a folder is cached while it is mounted), the
+// layout and cycles where they change, and the variables of the program
+// before that this one lacks.
+std::string kept_prologue(const Plan& plan) {
+    std::string text;
+    for (char letter : plan.unmount)
+        if (letter != plan.work) text += std::string("mount -u ") + letter + " > nul\r\n";
+    for (const Mount& mount : plan.mounts)
+        if (mount.letter != plan.work) text += mount_line(mount, "\r\n");
+    if (plan.keyboard != plan.keyboard_before) {
+        std::string line = keyboard_line(plan.keyboard);
+        if (line.empty()) line = "keyb us 437 > nul\n";
+        text += line.substr(0, line.size() - 1) + "\r\n";
+    }
+    if (!plan.cycles_before.empty() && plan.cycles != plan.cycles_before)
+        text += "config -set cpu cycles=" + plan.cycles + "\r\n";
+    for (const std::string& name : plan.unset) text += "set " + batch_escaped(name) + "=\r\n";
+    return text;
+}
+
+} // namespace
+
+std::string keep_batch_text() {
+    return "@echo off\r\n:next\r\ncall RUN.BAT\r\nWAIT\r\nrescan > nul\r\ngoto next\r\n";
+}
+
 std::string config_text(const Plan& plan) {
     std::string text = "[sdl]\noutput=surface\nautolock=false\nusescancodes=false\nmapperfile=" +
                        plan.mapper_file +
@@ -58,9 +100,8 @@ std::string config_text(const Plan& plan) {
                        "[cpu]\ncycles=" +
                        plan.cycles + "\n" + sound_text(plan.sound) +
                        "[dos]\nkeyboardlayout=none\n[autoexec]\n@echo off\n";
-    for (const Mount& mount : plan.mounts)
-        text += std::string("mount ") + mount.letter + " \"" + mount.host_dir + "\"" +
-                (mount.floppy ? " -t floppy" : "") + " > nul\n";
+    if (plan.keep) return text + kept_autoexec(plan);
+    for (const Mount& mount : plan.mounts) text += mount_line(mount, "\n");
     text += keyboard_line(plan.keyboard);
     text += std::string("call ") + plan.work + ":\\RUN.BAT\nexit\n";
     return text;
@@ -90,6 +131,7 @@ void code_search(std::string& text, int low, int high, const std::string& code_f
 std::string batch_text(const Plan& plan) {
     std::string work = std::string(1, plan.work) + ":\\";
     std::string text = "@echo off\r\n";
+    if (plan.keep) text += kept_prologue(plan);
     for (const std::string& entry : plan.environment)
         text += "set " + batch_escaped(entry) + "\r\n";
     // The before and after programs read and write their files in the work folder.

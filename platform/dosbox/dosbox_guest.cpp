@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +72,38 @@ bool make_guest(Guest& guest, const std::string& session_dir) {
     guest.picture->version = GUEST_VERSION;
     __atomic_store_n(&guest.picture->magic, GUEST_MAGIC, __ATOMIC_RELEASE);
     return true;
+}
+
+bool attach_guest(Guest& guest, const std::string& session_dir) {
+    guest.path = session_dir + "/" + screen::guest_picture_name;
+    int fd = ::open(guest.path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    void* address = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(sizeof(guest_picture)))
+        address = ::mmap(nullptr, sizeof(guest_picture), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (address == MAP_FAILED) return false;
+    guest.picture = static_cast<guest_picture*>(address);
+    if (load(guest.picture->magic) == GUEST_MAGIC && guest.picture->version == GUEST_VERSION)
+        return true;
+    release_guest(guest);
+    return false;
+}
+
+void release_guest(Guest& guest) {
+    if (guest.picture) ::munmap(guest.picture, sizeof(guest_picture));
+    guest = Guest{};
+}
+
+void begin_guest_run(Guest& guest, std::uint32_t run) {
+    guest_picture& picture = *guest.picture;
+    for (std::uint32_t* field : {&picture.quit, &picture.published, &picture.unseen,
+                                 &picture.ring_head, &picture.ring_tail, &picture.ring_writing,
+                                 &picture.ring_waiting})
+        __atomic_store_n(field, 0u, __ATOMIC_RELAXED);
+    __atomic_store_n(&picture.changed, std::uint64_t{0}, __ATOMIC_RELAXED);
+    __atomic_store_n(&picture.run, run, __ATOMIC_RELEASE);
 }
 
 void drop_guest(Guest& guest) {

@@ -22,6 +22,14 @@ struct Guest {
 bool make_guest(Guest& guest, const std::string& session_dir);
 // Unmaps and removes it.
 void drop_guest(Guest& guest);
+// A kept DOSBox's picture, mapped again; false when it is not there whole.
+bool attach_guest(Guest& guest, const std::string& session_dir);
+// Unmaps it and leaves the file for the kept DOSBox.
+void release_guest(Guest& guest);
+// While DOSBox is stopped: the state of a run begins again (no quit, nothing
+// published, no event in the ring) under the run's new number, which tells
+// the library to begin again too.
+void begin_guest_run(Guest& guest, std::uint32_t run);
 
 // The library preloaded into DOSBox has answered.
 bool guest_answered(const Guest& guest);

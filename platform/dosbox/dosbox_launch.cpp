@@ -144,9 +144,10 @@ void show_guest(bool on) {
     screen_link::notify_change();
 }
 
-bool start(Watch& watch, const fs::path& work, const Display& display) {
+bool start(Watch& watch, const fs::path& work, const Display& display, int lifeline) {
     std::vector<std::string> words{"dosbox", "-conf", (work / "dosbox.conf").string()};
-    watch.child = start_child(words, dosbox_environment(work, display, watch.guest), work.string());
+    watch.child =
+        start_child(words, dosbox_environment(work, display, watch.guest), work.string(), lifeline);
     if (watch.child.pid < 0) return false;
     machine::note_guest_group(machine::session_dir(), watch.child.pid);
     return true;
@@ -159,8 +160,8 @@ bool refused(const std::string& shown, const std::string& reason) {
 }
 
 bool start_or_refuse(Watch& watch, const fs::path& work, const Display& display,
-                     const std::string& shown) {
-    if (start(watch, work, display)) return true;
+                     const std::string& shown, int lifeline = -1) {
+    if (start(watch, work, display, lifeline)) return true;
     return refused(shown, std::string("DOSBox could not be started: ") + std::strerror(errno));
 }
 
@@ -176,8 +177,10 @@ bool own_window_can_show(const Display& display, const std::string& shown) {
     return false;
 }
 
-// Starts DOSBox with the library, or without it when it gives no answer.
-bool start_shown(Watch& watch, const fs::path& work, Display& display, const std::string& shown,
+// Starts DOSBox with the library, or without it when it gives no answer
+// (then it is not kept: its files are written again for one program).
+bool start_shown(Watch& watch, const fs::path& work, Display& display, Plan& plan,
+                 const Keeping& keeping, const std::string& shown,
                  const std::vector<std::string>& args) {
     // Its blocks are given before it is mapped: a full disk is a line, not a bus error.
     if (display.library && !make_guest(watch.guest, machine::session_dir()))
@@ -186,13 +189,20 @@ bool start_shown(Watch& watch, const fs::path& work, Display& display, const std
     machine::trace_event("dosbox " + traced_words(shown, args, !display.library));
     if (!own_window_can_show(display, shown)) return false;
     if (display.library) show_guest(true);
-    if (!start_or_refuse(watch, work, display, shown)) return false;
+    if (!start_or_refuse(watch, work, display, shown, plan.keep ? keeping.lifeline : -1))
+        return false;
     if (!display.library || answered(watch)) return true;
     // The library did not load: DOSBox starts again in a window of its own.
     end_child(watch.child);
     show_guest(false);
     drop_guest(watch.guest);
     display.library = false;
+    if (plan.keep) {
+        plan.keep = false;
+        if (!write_run_files(plan, work))
+            return refused(shown, std::string("its run files cannot be written: ") +
+                                      std::strerror(errno));
+    }
     display.own_window = display.keys == KeySource::window;
     machine::trace_event("dosbox " + traced_words(shown, args, !display.library));
     return own_window_can_show(display, shown) && start_or_refuse(watch, work, display, shown);
@@ -207,10 +217,81 @@ void give_unread_keys(const fs::path& work) {
     for (std::uint16_t key : read_after(bytes).keys) keyboard::push(key);
 }
 
+// Lets the kept DOSBox go on to the run's program: the picture's state
+// begun again, DONE gone, then GO, and its processes continued.
+bool resume_kept(Watch& watch, const fs::path& work, const std::string& shown,
+                 const std::vector<std::string>& args, Kept& kept) {
+    machine::trace_event("dosbox " + traced_words(shown, args, false));
+    if (!attach_guest(watch.guest, machine::session_dir()))
+        return refused(shown, "the DOSBox kept for it has lost its picture");
+    begin_guest_run(watch.guest, ++kept.run);
+    show_guest(true);
+    ::unlink((work / "run" / "DONE").c_str());
+    if (!write_text(work / "run" / "GO", "")) {
+        show_guest(false);
+        return refused(shown, std::string("the DOSBox kept for it cannot be told: ") +
+                                  std::strerror(errno));
+    }
+    watch.child = watch_owner(kept.owner);
+    signal_kept(kept.owner, SIGCONT);
+    return true;
+}
+
+// The end of a run whose DOSBox is kept: WAIT.COM has made DONE. A DOSBox
+// that ended instead, or was ended, is kept no more.
+void settle_keeping(Watch& watch, const fs::path& work, const Plan& plan, Keeping& keeping,
+                    bool started, Ending ending) {
+    keeping.kept_after = started && plan.keep && ending == Ending::ended && watch.done_seen;
+    if (keeping.kept_after) {
+        signal_kept(watch.child.pid, SIGSTOP);
+        note_kept(machine::session_dir(), kept_record(plan, work, keeping, watch.child.pid));
+        release_child(watch.child);
+        return;
+    }
+    // The run ends its own work folder: that of a kept DOSBox too.
+    if (keeping.kept) end_kept(machine::session_dir(), *keeping.kept, false);
+    if (plan.keep) forget_kept(machine::session_dir());
+    machine::forget_guest_group(machine::session_dir());
+}
+
 } // namespace
+
+Keeping choose_keeping(bool sound) {
+    Keeping keeping;
+    const std::string& session = machine::session_dir();
+    bool shown = machine::config.headless || screen_link::console_on_screen();
+    if (session.empty() || !shown || !library_usable()) return keeping;
+    keeping.fingerprint = keep_fingerprint(sound);
+    keeping.kept = take_kept(session, keeping.fingerprint);
+    if (!keeping.kept) keeping.lifeline = session_lifeline(session);
+    keeping.wanted = keeping.kept || keeping.lifeline >= 0;
+    return keeping;
+}
+
+Kept kept_record(const Plan& plan, const fs::path& work, const Keeping& keeping, pid_t owner) {
+    Kept kept;
+    kept.owner = owner;
+    kept.started = machine::process_start_time(owner);
+    kept.work = work.string();
+    kept.work_letter = plan.work;
+    kept.fingerprint = keeping.fingerprint;
+    for (const Mount& mount : plan.mounts)
+        if (mount.letter != plan.work) kept.mounted += mount.letter;
+    for (const std::string& entry : plan.environment)
+        kept.names.push_back(entry.substr(0, entry.find('=')));
+    kept.keyboard = plan.keyboard;
+    kept.cycles = plan.cycles;
+    kept.run = keeping.kept ? keeping.kept->run : 0;
+    return kept;
+}
 
 bool write_run_files(const Plan& plan, const fs::path& work) {
     fs::path run = work / "run";
+    // The loop is never written under a kept DOSBox: it reads it as it goes.
+    if (plan.keep && !plan.reused &&
+        !(write_text(run / "KEEP.BAT", keep_batch_text()) &&
+          write_file(run / "WAIT.COM", guest_programs::wait_com, guest_programs::wait_com_size)))
+        return false;
     return write_text(run / "RUN.BAT", batch_text(plan)) &&
            write_file(run / "BEFORE.COM", guest_programs::before_com,
                       guest_programs::before_com_size) &&
@@ -221,28 +302,35 @@ bool write_run_files(const Plan& plan, const fs::path& work) {
            write_text(work / "dosbox.conf", config_text(plan));
 }
 
-bool show_and_run(const fs::path& work, const Plan& plan, const std::string& shown,
-                  const std::vector<std::string>& args, int& status, Ending& ending) {
+bool show_and_run(const fs::path& work, Plan& plan, const std::string& shown,
+                  const std::vector<std::string>& args, int& status, Ending& ending,
+                  Keeping& keeping) {
     Display display = choose_display();
     Watch watch;
     watch.keys = display.keys;
     watch.us_layout = plan.keyboard == "us";
     bool raw = display.keys == KeySource::terminal && terminal::input_is_tty();
     if (raw) terminal::enter_raw();
-    bool started = start_shown(watch, work, display, shown, args);
+    bool started = keeping.kept ? resume_kept(watch, work, shown, args, *keeping.kept)
+                                : start_shown(watch, work, display, plan, keeping, shown, args);
     if (started) {
         if (!machine::config.headless) watch.wake_fd = screen_link::wake_descriptor();
+        if (plan.keep) watch_for_done(watch, work / "run");
         ending = watch_run(watch, status);
     }
     // Our before program leaves its marker just before the program starts.
     std::error_code error;
     if (started && ending == Ending::ended && !fs::exists(work / "run" / "SHOWN", error))
         started = refused(shown, "DOSBox ended before the program started");
-    machine::forget_guest_group(machine::session_dir());
+    settle_keeping(watch, work, plan, keeping, started, ending);
     if (started && ending == Ending::ended && display.keys == KeySource::window)
         give_unread_keys(work);
     if (display.library) show_guest(false);
-    drop_guest(watch.guest);
+    if (keeping.kept_after)
+        release_guest(watch.guest);
+    else
+        drop_guest(watch.guest);
+    stop_watching_for_done(watch);
     if (raw) terminal::restore();
     if (display.graphics_window) screen_link::close_graphics_window();
     return started;

@@ -84,12 +84,23 @@ bool gone(int lifeline) {
     }
 }
 
+// The owner holds nothing of this process's but its lifeline: a kept
+// DOSBox outlives this process, and nothing this process opened (its pipes,
+// its locks, a redirection's file) may stay open with it.
+int keep_only_lifeline(int lifeline) {
+    int null = ::open("/dev/null", O_RDWR);
+    for (int fd : {0, 1, 2}) ::dup2(null, fd);
+    if (::dup2(lifeline, 3) != 3) ::_exit(127);
+    ::fcntl(3, F_SETFD, FD_CLOEXEC);
+    ::syscall(SYS_close_range, 4U, ~0U, 0U);
+    return 3;
+}
+
 // The owner's wait: for the emulator, or for this process to be gone.
 [[noreturn]] void own_run(char* const argv[], char* const envp[], const char* cwd, int lifeline) {
     ::setpgid(0, 0);
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    int null = ::open("/dev/null", O_RDWR);
-    for (int fd : {0, 1, 2}) ::dup2(null, fd);
+    lifeline = keep_only_lifeline(lifeline);
     sigset_t ending;
     sigemptyset(&ending);
     sigaddset(&ending, SIGTERM);
@@ -144,22 +155,21 @@ void end_adopted(const std::vector<pid_t>& kept) {
 } // namespace
 
 Child start_child(const std::vector<std::string>& words, const std::vector<std::string>& env,
-                  const std::string& cwd) {
+                  const std::string& cwd, int given_lifeline) {
     std::vector<std::string> argv_words = words, env_words = env;
     std::vector<char*> argv = pointers(argv_words), envp = pointers(env_words);
     Child child;
-    int lifeline[2];
-    if (::pipe2(lifeline, O_CLOEXEC) != 0) return child;
+    // Without a lifeline given, this process's end is the owner's: a pipe whose
+    // write end only this process holds.
+    int lifeline[2] = {given_lifeline, -1};
+    if (given_lifeline < 0 && ::pipe2(lifeline, O_CLOEXEC) != 0) return child;
     child.kept = children_of(::getpid());
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     child.pid = ::fork();
-    if (child.pid == 0) {
-        ::close(lifeline[1]);
-        own_run(argv.data(), envp.data(), cwd.c_str(), lifeline[0]);
-    }
-    ::close(lifeline[0]);
+    if (child.pid == 0) own_run(argv.data(), envp.data(), cwd.c_str(), lifeline[0]);
+    if (given_lifeline < 0) ::close(lifeline[0]);
     if (child.pid < 0) {
-        ::close(lifeline[1]);
+        if (lifeline[1] >= 0) ::close(lifeline[1]);
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
         return child;
     }
@@ -169,12 +179,31 @@ Child start_child(const std::vector<std::string>& words, const std::vector<std::
     return child;
 }
 
+Child watch_owner(pid_t owner) {
+    Child child;
+    child.pid = owner;
+    child.pidfd = open_pidfd(owner);
+    return child;
+}
+
+void release_child(Child& child) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    if (child.pidfd >= 0) ::close(child.pidfd);
+    if (child.lifeline >= 0) ::close(child.lifeline);
+    child = Child{};
+}
+
 std::optional<int> child_status(const Child& child) {
     if (child.pid < 0) return -1;
     siginfo_t info = {};
     // Not reaped yet: while the owner is a zombie its id names no other group.
-    while (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
-        if (errno != EINTR) return -1;
+    while (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+        if (errno == EINTR) continue;
+        // Another process's child: ended once its pidfd is readable.
+        pollfd ended{child.pidfd, POLLIN, 0};
+        if (errno == ECHILD && child.pidfd >= 0 && ::poll(&ended, 1, 0) == 0) return std::nullopt;
+        return 255;
+    }
     if (info.si_pid != child.pid) return std::nullopt;
     return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
 }

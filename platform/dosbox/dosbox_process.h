@@ -20,11 +20,19 @@ struct Child {
 };
 
 // Starts words[0] from the PATH under its owner, with env, in cwd, standard
-// descriptors on /dev/null. The emulator dies with its owner, and the owner
-// ends the whole group when this process ends however it ends. pid -1 when
-// it could not start.
+// descriptors on /dev/null and no other descriptor of this process. The
+// emulator dies with its owner, and the owner ends the whole group when
+// this process ends however it ends; or, given a lifeline (a descriptor that
+// becomes readable when it should: a kept DOSBox's), when that one does.
+// pid -1 when it could not start.
 Child start_child(const std::vector<std::string>& words, const std::vector<std::string>& env,
-                  const std::string& cwd);
+                  const std::string& cwd, int lifeline = -1);
+// The owner as a child of another process (a kept DOSBox started by an
+// earlier program's process): watched by its pidfd, its status unknown.
+Child watch_owner(pid_t owner);
+// Lets go of a kept DOSBox's owner at the run's end: it stays, this process
+// is no subreaper any more.
+void release_child(Child& child);
 // The emulator's exit status once it has ended, else nothing. Its group may
 // still hold processes it left: end_child ends them.
 std::optional<int> child_status(const Child& child);

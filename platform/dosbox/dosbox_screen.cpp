@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/display/screen_shared.h"
+#include "platform/dos_calls.h"
 #include "platform/link/keyboard.h"
 #include "platform/link/screen_link.h"
 
@@ -12,7 +13,8 @@ namespace dosbox {
 namespace {
 
 constexpr std::size_t cells_size = 80 * 25 * 2;
-constexpr std::size_t before_size = cells_size + 4 + 2 * keyboard::buffer_size;
+constexpr std::size_t keys_end = cells_size + 4 + 2 * keyboard::buffer_size;
+constexpr std::size_t before_size = keys_end + 8;
 constexpr std::size_t after_header = 5;
 
 void put_cells(std::string& out, const screen::Shared& memory) {
@@ -22,6 +24,25 @@ void put_cells(std::string& out, const screen::Shared& memory) {
             out += static_cast<char>(text ? cell.character : ' ');
             out += static_cast<char>(text ? cell.attribute : 0x07);
         }
+}
+
+void put_little(std::string& out, std::uint32_t value, int bytes) {
+    for (int at = 0; at < bytes; ++at) out += static_cast<char>(value >> (8 * at) & 0xFF);
+}
+
+// The machine's date, and its time as the BIOS counts it: 1193180 / 65536
+// ticks a second (about 18.2), from midnight.
+void put_clock(std::string& out) {
+    struct dos::date today {};
+    struct dos::time now {};
+    dos::getdate(&today);
+    dos::gettime(&now);
+    put_little(out, static_cast<std::uint32_t>(today.da_year), 2);
+    put_little(out, static_cast<std::uint32_t>(today.da_mon), 1);
+    put_little(out, static_cast<std::uint32_t>(today.da_day), 1);
+    std::uint64_t hundredths =
+        ((now.ti_hour * 60ULL + now.ti_min) * 60 + now.ti_sec) * 100 + now.ti_hund;
+    put_little(out, static_cast<std::uint32_t>(hundredths * 1193180 / 6553600), 4);
 }
 
 } // namespace
@@ -42,7 +63,8 @@ std::string before_data() {
     }
     out += static_cast<char>(keys.size() / 2);
     out += keys;
-    out.resize(before_size, '\0');
+    out.resize(keys_end, '\0');
+    put_clock(out);
     return out;
 }
 

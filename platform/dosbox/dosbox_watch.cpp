@@ -5,6 +5,8 @@
 #include "platform/dosbox/dosbox_watch.h"
 
 #include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -210,14 +212,40 @@ void wait_a_little(Watch& watch, const Player& player, bool busy) {
     }
     std::vector<pollfd> set;
     if (watch.child.pidfd >= 0) set.push_back({watch.child.pidfd, POLLIN, 0});
+    if (watch.done_fd >= 0) set.push_back({watch.done_fd, POLLIN, 0});
     if (watch.wake_fd >= 0) set.push_back({watch.wake_fd, POLLIN, 0});
     if (watch.keys == KeySource::terminal) set.push_back({0, POLLIN, 0});
     int timeout = busy || watch.wake_fd < 0 ? static_cast<int>(idle_poll.count()) : -1;
     ::poll(set.data(), set.size(), timeout);
     if (watch.wake_fd >= 0) screen_link::drain();
+    char events[4096];
+    if (watch.done_fd >= 0)
+        while (::read(watch.done_fd, events, sizeof events) > 0) {
+        }
+}
+
+// WAIT.COM has made DONE: everything of the program has run.
+bool run_done(Watch& watch) {
+    if (watch.done_path.empty() || ::access(watch.done_path.c_str(), F_OK) != 0) return false;
+    return watch.done_seen = true;
 }
 
 } // namespace
+
+void watch_for_done(Watch& watch, const std::filesystem::path& folder) {
+    watch.done_path = (folder / "DONE").string();
+    watch.done_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch.done_fd >= 0 &&
+        ::inotify_add_watch(watch.done_fd, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+        ::close(watch.done_fd);
+        watch.done_fd = -1;
+    }
+}
+
+void stop_watching_for_done(Watch& watch) {
+    if (watch.done_fd >= 0) ::close(watch.done_fd);
+    watch.done_fd = -1;
+}
 
 Ending watch_run(Watch& watch, int& status) {
     Player player;
@@ -225,6 +253,10 @@ Ending watch_run(Watch& watch, int& status) {
     std::optional<Clock::time_point> quit_asked;
     Ending ending = Ending::ended;
     for (;;) {
+        if (!quit_asked && run_done(watch)) {
+            status = 0;
+            return ending;
+        }
         if (std::optional<int> done = child_status(watch.child)) {
             status = *done;
             end_child(watch.child); // what it left behind goes with it

@@ -2,6 +2,9 @@
 // DOSBox headless, keys from the terminal without a window, and the limit.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include "platform/dosbox/dosbox_guest.h"
 #include "platform/dosbox/dosbox_process.h"
 
@@ -20,6 +23,11 @@ struct Watch {
     int wake_fd = -1; // the screen's connection, readable on news; -1 none
     // DOSBox's layout is the US one, so a character's US key types it there.
     bool us_layout = true;
+    // A kept DOSBox's run ends when WAIT.COM makes DONE in the run folder,
+    // watched by inotify; done_seen once it has.
+    std::string done_path;
+    int done_fd = -1;
+    bool done_seen = false;
 };
 
 enum class Ending {
@@ -28,7 +36,11 @@ enum class Ending {
     limited, // headless, still running 10 s after the script's end
 };
 
-// Waits until DOSBox has ended or was ended; status is its exit status.
+// Waits until DOSBox has ended or was ended, or (kept) the run is done;
+// status is DOSBox's exit status (0 when it is done and waits).
 Ending watch_run(Watch& watch, int& status);
+// The run ends at DONE in folder.
+void watch_for_done(Watch& watch, const std::filesystem::path& folder);
+void stop_watching_for_done(Watch& watch);
 
 } // namespace dosbox

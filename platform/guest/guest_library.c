@@ -45,6 +45,8 @@ static SDL_Color palette[256];
 static int calling_sdl; /* SDL calls its own public functions: those pass straight through */
 
 static int quit_handed;
+static uint32_t run_seen; /* the run the state here belongs to */
+static void follow_run(void);
 static Uint16 mouse_x, mouse_y;     /* where DOSBox was told the mouse is */
 static Uint16 pointer_x, pointer_y; /* that place in the picture's pixels */
 static Uint8 mouse_buttons;         /* SDL_BUTTON() bits held */
@@ -75,6 +77,7 @@ __attribute__((constructor)) static void guest_start(void) {
     else
         screen_gone = 1;
     picture = shared;
+    run_seen = __atomic_load_n(&picture->run, __ATOMIC_ACQUIRE);
     __atomic_store_n(&picture->answer, GUEST_MAGIC, __ATOMIC_RELEASE);
 }
 
@@ -182,6 +185,7 @@ static void copy_rectangle(const SDL_Surface* surface, int x, int y, int w, int 
 /* One frame into the picture: the changed rectangles (none for a palette
    change), or everything after the marker's arrival and after a new mode. */
 static void publish(const SDL_Surface* surface, int count, const SDL_Rect* rects) {
+    follow_run();
     if (surface != screen || !marker_exists() || !publishable(surface)) return;
     uint32_t sequence = __atomic_load_n(&picture->sequence, __ATOMIC_RELAXED);
     __atomic_store_n(&picture->sequence, sequence + 1, __ATOMIC_RELAXED);
@@ -542,7 +546,12 @@ static void dosbox_point(uint16_t x, uint16_t y, Uint16* to_x, Uint16* to_y) {
 
 /* The events */
 
+/* The keys DOSBox was handed as down and not yet as up: DOSBox repeats a
+   held key, so each is let go of once the program has ended. */
+static unsigned char keys_down[SDLK_LAST];
+
 static void key_event(SDL_Event* event, const struct guest_event* from, int down) {
+    if (from->key < SDLK_LAST) keys_down[from->key] = (unsigned char)down;
     event->type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event->key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event->key.keysym.sym = (SDLKey)from->key;
@@ -608,6 +617,30 @@ static int ring_event(SDL_Event* event) {
     }
 }
 
+/* The program has ended (or a kept DOSBox's next run begins) with keys or
+   buttons still down in DOSBox: a release for one of them. A held key
+   would go on repeating into the BIOS's buffer, for the next program to
+   read. Their own releases, if any, wait in the ring behind held keys and
+   go back to the machine with it. */
+static int release_held(SDL_Event* event) {
+    if (!program_ended()) return 0;
+    for (int key = 0; key < SDLK_LAST; ++key)
+        if (keys_down[key]) {
+            struct guest_event up = guest_key_event(GUEST_KEY_UP, (uint16_t)key, 0);
+            memset(event, 0, sizeof *event);
+            key_event(event, &up, 0);
+            return 1;
+        }
+    for (Uint8 button = 1; button <= 8; ++button)
+        if (mouse_buttons & SDL_BUTTON(button)) {
+            struct guest_event up = {GUEST_MOUSE_UP, button, 0, 0, pointer_x, pointer_y};
+            memset(event, 0, sizeof *event);
+            button_event(event, &up, 0);
+            return 1;
+        }
+    return 0;
+}
+
 static int ring_waits(void) {
     const struct guest_event* next = guest_ring_next(picture);
     return next && !held(next);
@@ -617,12 +650,26 @@ static int quit_waits(void) {
     return !quit_handed && guest_quit_asked(picture);
 }
 
+/* A kept DOSBox's next program: the machine numbered a new run while
+   DOSBox was stopped. What belonged to the last one starts again; the
+   guest's memory, once found, stays where it is. */
+static void follow_run(void) {
+    uint32_t run = __atomic_load_n(&picture->run, __ATOMIC_ACQUIRE);
+    if (run == run_seen) return;
+    run_seen = run;
+    marker_seen = 0;
+    quit_handed = 0;
+    round_keys = holding = patience_out = bios_unread = 0;
+    modifiers_down = typed_with = 0;
+}
+
 int SDL_PollEvent(SDL_Event* event) {
     REAL(SDL_PollEvent);
     if (!picture || calling_sdl) return real_SDL_PollEvent(event);
+    follow_run();
     /* Without an event to fill the caller only asks whether one waits. */
     if (!event) return ring_waits() || quit_waits() || real_SDL_PollEvent(NULL);
-    if (ring_event(event)) return 1;
+    if (release_held(event) || ring_event(event)) return 1;
     if (quit_waits()) {
         quit_handed = 1;
         memset(event, 0, sizeof *event);

@@ -57,7 +57,30 @@ void kill_group_started(pid_t group, unsigned long long started) {
         if (entry.group == group && entry.start >= started) ::kill(entry.pid, SIGKILL);
 }
 
+// "pid start-time" into a file of the session folder.
+void note_process(const std::string& path, pid_t pid) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    host_io::write_fully(fd,
+                         std::to_string(pid) + " " + std::to_string(process_start_time(pid)) + "\n");
+    ::close(fd);
+}
+
 } // namespace
+
+void note_session_leader(const std::string& session_dir) {
+    if (!session_dir.empty()) note_process(session_dir + "/leader", ::getpid());
+}
+
+pid_t session_leader(const std::string& session_dir) {
+    std::ifstream in(session_dir + "/leader");
+    long long pid = 0;
+    unsigned long long started = 0;
+    if (!(in >> pid >> started) || pid <= 1 || started == 0) return -1;
+    ProcessEntry entry;
+    bool running = read_stat(static_cast<pid_t>(pid), entry) && !entry.zombie;
+    return running && entry.start == started ? static_cast<pid_t>(pid) : -1;
+}
 
 unsigned long long process_start_time(pid_t pid) {
     ProcessEntry entry;
@@ -80,13 +103,7 @@ std::vector<ProcessEntry> list_processes() {
 }
 
 void note_guest_group(const std::string& session_dir, pid_t group) {
-    if (session_dir.empty()) return;
-    std::string path = record_path(session_dir);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    host_io::write_fully(fd, std::to_string(group) + " " +
-                                 std::to_string(process_start_time(group)) + "\n");
-    ::close(fd);
+    if (!session_dir.empty()) note_process(record_path(session_dir), group);
 }
 
 void forget_guest_group(const std::string& session_dir) {

@@ -17,6 +17,11 @@ void forget_guest_group(const std::string& session_dir);
 // started then (an id used again is never hit), or, with the leader gone,
 // the processes still in the group that started after it; then forgets it.
 void end_guest_group(const std::string& session_dir);
+// The session's first process (this one), noted at the session's start, so
+// that a DOSBox kept between programs can end with it.
+void note_session_leader(const std::string& session_dir);
+// That process while it runs (its start time still the noted one), else -1.
+pid_t session_leader(const std::string& session_dir);
 // The start time of a process in clock ticks since boot; 0 when it is gone.
 unsigned long long process_start_time(pid_t pid);
 

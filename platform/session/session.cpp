@@ -132,6 +132,7 @@ void start_session() {
         refuse_start("Cannot make the session's screen in " + session_directory + ": " +
                      std::strerror(errno));
     ::setenv("ROAMER_SESSION", session_directory.c_str(), 1);
+    note_session_leader(session_directory);
 }
 
 } // namespace
