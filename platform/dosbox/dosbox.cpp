@@ -9,8 +9,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -132,10 +132,9 @@ void plan_keeping(Plan& plan, const Keeping& keeping) {
     plan.keyboard_before = kept.keyboard;
     plan.cycles_before = kept.cycles;
     for (const std::string& name : kept.names) {
-        bool given = std::any_of(plan.environment.begin(), plan.environment.end(),
-                                 [&](const std::string& entry) {
-                                     return entry.substr(0, entry.find('=')) == name;
-                                 });
+        bool given = std::any_of(
+            plan.environment.begin(), plan.environment.end(),
+            [&](const std::string& entry) { return entry.substr(0, entry.find('=')) == name; });
         if (!given) plan.unset.push_back(name);
     }
 }
@@ -190,8 +189,8 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
         work.path = make_work_folder();
         work.kept = false;
         plan = Plan{};
-        planned = !work.path.empty() &&
-                  plan_run(plan, work.path, *program_place, name, args, views_at);
+        planned =
+            !work.path.empty() && plan_run(plan, work.path, *program_place, name, args, views_at);
     }
     if (planned) plan_keeping(plan, keeping);
     if (keeping.kept) clear_run_folder(work.path);

@@ -44,9 +44,9 @@ struct Plan {
     // work folder and loops (KEEP.BAT), RUN.BAT mounts the drives and undoes
     // what the program before had.
     bool keep = false;
-    bool reused = false;               // a kept DOSBox ran the program before
-    std::string unmount;               // the letters the program before had
-    std::vector<std::string> unset;    // its variables that this program lacks
+    bool reused = false;                // a kept DOSBox ran the program before
+    std::string unmount;                // the letters the program before had
+    std::vector<std::string> unset;     // its variables that this program lacks
     std::string keyboard_before = "us"; // the layout the kept DOSBox has
     std::string cycles_before;          // its cycles
 };
@@ -57,8 +57,8 @@ std::string config_text(const Plan& plan);
 // KEEP.BAT, the loop of a kept DOSBox: RUN.BAT, then WAIT.COM until the
 // machine has written the next RUN.BAT.
 std::string keep_batch_text();
-// RUN.BAT: (kept: the mounts, the layout, the cycles) environment, our before program, each drive's directory, the
-// program, a binary search of IF ERRORLEVEL tests writing its exit code into
+// RUN.BAT: (kept: the mounts, the layout, the cycles) environment, our before program, each drive's
+// directory, the program, a binary search of IF ERRORLEVEL tests writing its exit code into
 // CODE.TXT (DOSBox itself returns none), and our after program.
 std::string batch_text(const Plan& plan);
 // DOSBox's key bindings: every key of a PC keyboard, by the US key at its

@@ -98,9 +98,9 @@ void release_guest(Guest& guest) {
 
 void begin_guest_run(Guest& guest, std::uint32_t run) {
     guest_picture& picture = *guest.picture;
-    for (std::uint32_t* field : {&picture.quit, &picture.published, &picture.unseen,
-                                 &picture.ring_head, &picture.ring_tail, &picture.ring_writing,
-                                 &picture.ring_waiting})
+    for (std::uint32_t* field :
+         {&picture.quit, &picture.published, &picture.unseen, &picture.ring_head,
+          &picture.ring_tail, &picture.ring_writing, &picture.ring_waiting})
         __atomic_store_n(field, 0u, __ATOMIC_RELAXED);
     __atomic_store_n(&picture.changed, std::uint64_t{0}, __ATOMIC_RELAXED);
     __atomic_store_n(&picture.run, run, __ATOMIC_RELEASE);

@@ -42,8 +42,8 @@ bool owner_running(const Kept& kept) {
     int pidfd = open_pidfd(kept.owner);
     if (pidfd < 0) return false;
     pollfd ended{pidfd, POLLIN, 0};
-    bool running = ::poll(&ended, 1, 0) == 0 &&
-                   machine::process_start_time(kept.owner) == kept.started;
+    bool running =
+        ::poll(&ended, 1, 0) == 0 && machine::process_start_time(kept.owner) == kept.started;
     ::close(pidfd);
     return running;
 }
@@ -131,7 +131,8 @@ void note_kept(const std::string& session_dir, const Kept& kept) {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     bool written = host_io::write_fully(fd, text);
-    if (::close(fd) == 0 && written && ::rename(temp.c_str(), record_path(session_dir).c_str()) == 0)
+    if (::close(fd) == 0 && written &&
+        ::rename(temp.c_str(), record_path(session_dir).c_str()) == 0)
         return;
     ::unlink(temp.c_str());
 }

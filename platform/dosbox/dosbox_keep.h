@@ -15,16 +15,16 @@
 namespace dosbox {
 
 struct Kept {
-    pid_t owner = -1;                // the owner of DOSBox's group (dosbox_process.h)
-    unsigned long long started = 0;  // its start time, so a reused id is never taken for it
-    std::string work;                // its work folder, mounted at work_letter
+    pid_t owner = -1;               // the owner of DOSBox's group (dosbox_process.h)
+    unsigned long long started = 0; // its start time, so a reused id is never taken for it
+    std::string work;               // its work folder, mounted at work_letter
     char work_letter = 0;
-    std::string fingerprint;         // what it was started with (keep_fingerprint)
-    std::string mounted;             // the letters the program before had
-    std::vector<std::string> names;  // the variables the program before was given
-    std::string keyboard = "us";     // the layout DOSBox has
-    std::string cycles;              // its cycles setting
-    std::uint32_t run = 0;           // the number of the run before
+    std::string fingerprint;        // what it was started with (keep_fingerprint)
+    std::string mounted;            // the letters the program before had
+    std::vector<std::string> names; // the variables the program before was given
+    std::string keyboard = "us";    // the layout DOSBox has
+    std::string cycles;             // its cycles setting
+    std::uint32_t run = 0;          // the number of the run before
 };
 
 // What a DOSBox is started with that a kept one must share to serve: the

@@ -200,8 +200,8 @@ bool start_shown(Watch& watch, const fs::path& work, Display& display, Plan& pla
     if (plan.keep) {
         plan.keep = false;
         if (!write_run_files(plan, work))
-            return refused(shown, std::string("its run files cannot be written: ") +
-                                      std::strerror(errno));
+            return refused(shown,
+                           std::string("its run files cannot be written: ") + std::strerror(errno));
     }
     display.own_window = display.keys == KeySource::window;
     machine::trace_event("dosbox " + traced_words(shown, args, !display.library));

@@ -42,7 +42,9 @@ void put_clock(std::string& out) {
     put_little(out, static_cast<std::uint32_t>(today.da_day), 1);
     std::uint64_t hundredths =
         ((now.ti_hour * 60ULL + now.ti_min) * 60 + now.ti_sec) * 100 + now.ti_hund;
-    put_little(out, static_cast<std::uint32_t>(hundredths * 1193180 / 6553600), 4);
+    // Rounded up: DOS reads the ticks back rounding down, and must not show
+    // the second before.
+    put_little(out, static_cast<std::uint32_t>((hundredths * 1193180 + 6553599) / 6553600), 4);
 }
 
 } // namespace

@@ -61,8 +61,8 @@ void kill_group_started(pid_t group, unsigned long long started) {
 void note_process(const std::string& path, pid_t pid) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    host_io::write_fully(fd,
-                         std::to_string(pid) + " " + std::to_string(process_start_time(pid)) + "\n");
+    host_io::write_fully(fd, std::to_string(pid) + " " + std::to_string(process_start_time(pid)) +
+                                 "\n");
     ::close(fd);
 }
 

@@ -28,8 +28,16 @@ bool dosbox_installed() {
 constexpr int columns = 80, rows = 25;
 constexpr std::size_t cells_size = columns * rows * 2;
 
+// 2031-07-09 23:58:00 as BEFORE.DAT holds it: the year a word (2031 is
+// 07EFh), month, day, then the BIOS's ticks since midnight, 1193180 / 65536
+// a second: 86280 s * 1193180 / 65536 = 1570855.26, rounded up as the
+// machine does (DOS reads ticks back rounding down) to 1570856 (17F828h),
+// all little-endian.
+const std::string test_clock = std::string("\xEF\x07\x07\x09\x28\xF8\x17\x00", 8);
+
 // BEFORE.DAT: the cells, the cursor's column and row, Caps Lock, the number
-// of keys and the keys (ASCII low, scan code high), always 4034 bytes.
+// of keys and the keys (ASCII low, scan code high) in room for 15, then the
+// date and time; always 4042 bytes.
 std::string before_data(const std::string& cells, int column, int row, bool caps_lock,
                         const std::vector<std::uint16_t>& keys) {
     std::string data = cells;
@@ -42,7 +50,7 @@ std::string before_data(const std::string& cells, int column, int row, bool caps
         data += static_cast<char>(key >> 8);
     }
     data.resize(4034, '\0');
-    return data;
+    return data + test_clock;
 }
 
 // Every character and many attributes, none repeating along a row.
@@ -197,6 +205,21 @@ TEST(DosPrograms, BeforeSetsAndClearsCapsLock) {
             code_into("OFF.TXT"));
     EXPECT_EQ(file_or_none(work / "ON.TXT"), "E64\r\n");
     EXPECT_EQ(file_or_none(work / "OFF.TXT"), "E0\r\n");
+}
+
+// A kept DOSBox's clock fell behind while it was stopped: BEFORE sets the
+// machine's date and time (CLOCK prints DOS's), and text mode where the
+// program before left another.
+TEST(DosPrograms, BeforeSetsTheDateTheTimeAndTextMode) {
+    if (!dosbox_installed()) GTEST_SKIP() << "dosbox is not installed";
+    Machine machine;
+    std::string blank(cells_size, '\0');
+    fs::path work = run_dosbox(machine, {{"BEFORE.DAT", before_data(blank, 0, 0, false, {})}},
+                               {"MODE13 KEEP", "BEFORE", "CLOCK > CLOCK.TXT", "AFTER"});
+    EXPECT_EQ(file_or_none(work / "CLOCK.TXT"), "2031-07-09 23:58\r\n");
+    std::string after = file_or_none(work / "AFTER.DAT");
+    ASSERT_GE(after.size(), 5u);
+    EXPECT_EQ(after[0], 3) << "the video mode after BEFORE";
 }
 
 TEST(DosPrograms, BeforeWithoutWholeDataStillMakesShown) {
