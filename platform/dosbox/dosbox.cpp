@@ -151,8 +151,12 @@ bool show_views(const Plan& plan, const std::string& folder, Views& views) {
 
 } // namespace
 
-int run(const std::string& host_path, const std::vector<std::string>& args,
-        host_io::Redirect redirect) {
+namespace {
+
+constexpr int not_resumed = -2;
+
+int run_once(const std::string& host_path, const std::vector<std::string>& args,
+             host_io::Redirect redirect) {
     std::optional<Place> program_place = place_of_host(fs::path(host_path).parent_path().string());
     std::string name =
         program_place ? dos_name_in(*program_place, fs::path(host_path).filename().string()) : "";
@@ -218,6 +222,7 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     if (plan.capture_output) ::lseek(redirect.output, 0, SEEK_END);
     for (const std::string& line : carry_back(views)) say(line);
     remove_views(views);
+    if (keeping.not_resumed) return not_resumed;
     if (!started) return -1;
     if (ending == Ending::limited) {
         say(shown + " did not end in 10 seconds: DOSBox was stopped");
@@ -226,4 +231,13 @@ int run(const std::string& host_path, const std::vector<std::string>& args,
     int code = exit_code_of(read_all(work.path / "run" / "CODE.TXT"));
     return code < 0 ? 255 : code;
 }
+} // namespace
+
+int run(const std::string& host_path, const std::vector<std::string>& args,
+        host_io::Redirect redirect) {
+    int status = run_once(host_path, args, redirect);
+    // The second time there is no kept DOSBox to fail.
+    return status == not_resumed ? run_once(host_path, args, redirect) : status;
+}
+
 } // namespace dosbox

@@ -320,8 +320,13 @@ bool show_and_run(const fs::path& work, Plan& plan, const std::string& shown,
     }
     // Our before program leaves its marker just before the program starts.
     std::error_code error;
-    if (started && ending == Ending::ended && !fs::exists(work / "run" / "SHOWN", error))
-        started = refused(shown, "DOSBox ended before the program started");
+    if (started && ending == Ending::ended && !fs::exists(work / "run" / "SHOWN", error)) {
+        // A kept DOSBox that could not be brought back (a signal waited for
+        // it while it was stopped) gives way to a new one.
+        keeping.not_resumed = keeping.kept.has_value();
+        started =
+            keeping.not_resumed ? false : refused(shown, "DOSBox ended before the program started");
+    }
     settle_keeping(watch, work, plan, keeping, started, ending);
     if (started && ending == Ending::ended && display.keys == KeySource::window)
         give_unread_keys(work);

@@ -27,6 +27,7 @@ struct Keeping {
     std::optional<Kept> kept;
     int lifeline = -1; // for a new DOSBox's owner: the session's first process
     bool kept_after = false;
+    bool not_resumed = false; // the kept DOSBox ended as it went on: run again afresh
 };
 Keeping choose_keeping(bool sound);
 // The record of the DOSBox kept after the run.
