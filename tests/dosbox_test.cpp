@@ -160,6 +160,78 @@ TEST(DosboxFiles, ConfigMountsQuietlyAndEnds) {
     EXPECT_TRUE(dosbox::batch_safe("C:\\GAMES\\X.EXE /w 50%"));
 }
 
+// A kept DOSBox: its configuration mounts only the work folder and loops in
+// KEEP.BAT (RUN.BAT, then WAIT until the next); each RUN.BAT mounts the
+// drives afresh and undoes what the program before had: its letters, its
+// layout (back to US too), its cycles, its variables this one lacks.
+TEST(DosboxFiles, AKeptDosboxMountsInItsBatchAndUndoesTheProgramBefore) {
+    dosbox::Plan plan;
+    plan.keep = true;
+    plan.work = 'Y';
+    plan.mounts = {{'C', "/c", false}, {'D', "/views/d", false}, {'Y', "/work/run", false}};
+    plan.environment = {"PATH=C:\\"};
+    std::string config = dosbox::config_text(plan);
+    EXPECT_NE(config.find("@echo off\nmount Y \"/work/run\" > nul\nY:\nKEEP.BAT\n"),
+              std::string::npos)
+        << config;
+    EXPECT_EQ(config.find("mount C"), std::string::npos) << config;
+    EXPECT_EQ(dosbox::keep_batch_text(),
+              "@echo off\r\n:next\r\ncall RUN.BAT\r\nWAIT\r\nrescan > nul\r\ngoto next\r\n");
+
+    struct Case {
+        const char* what;
+        bool reused;
+        const char* unmount;
+        const char* keyboard_before;
+        const char* keyboard;
+        const char* cycles_before;
+        std::vector<std::string> unset;
+        const char* prologue; // between "@echo off" and the variables
+    };
+    const Case cases[] = {
+        {"a new DOSBox",
+         false,
+         "",
+         "us",
+         "us",
+         "auto",
+         {},
+         "mount C \"/c\" > nul\r\nmount D \"/views/d\" > nul\r\n"},
+        {"a kept one",
+         true,
+         "CE",
+         "gr",
+         "us",
+         "max",
+         {"RATE"},
+         "mount -u C > nul\r\nmount -u E > nul\r\nmount C \"/c\" > nul\r\n"
+         "mount D \"/views/d\" > nul\r\nkeyb us 437 > nul\r\n"
+         "config -set cpu cycles=auto\r\nset RATE=\r\n"},
+        {"another layout",
+         true,
+         "C",
+         "us",
+         "gr",
+         "auto",
+         {},
+         "mount -u C > nul\r\nmount C \"/c\" > nul\r\nmount D \"/views/d\" > nul\r\n"
+         "keyb gr 437 > nul\r\n"},
+    };
+    for (const Case& c : cases) {
+        plan.reused = c.reused;
+        plan.unmount = c.unmount;
+        plan.keyboard_before = c.keyboard_before;
+        plan.keyboard = c.keyboard;
+        plan.cycles = "auto";
+        plan.cycles_before = c.cycles_before;
+        plan.unset = c.unset;
+        std::string batch = dosbox::batch_text(plan);
+        EXPECT_EQ(batch.find(std::string("@echo off\r\n") + c.prologue + "set PATH=C:\\\r\n"), 0u)
+            << c.what << "\n"
+            << batch;
+    }
+}
+
 // The layout: keyb keeps code page 437 where the layout has a table for it
 // (gr does, pl does not: DOSBox 0.74 says "No layout in pl for codepage
 // 437"); us is DOSBox's own and needs no line.

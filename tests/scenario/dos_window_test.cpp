@@ -519,6 +519,37 @@ TEST_P(DosWindow, ClosingTheWindowWhileItWaitsEndsEverything) {
     EXPECT_EQ(processes_of(file), 0);
 }
 
+// Closed at our prompt after a program: the DOSBox kept for the next one,
+// stopped meanwhile, goes with the session.
+TEST_P(DosWindow, ClosingTheWindowAfterAProgramEndsTheKeptDosbox) {
+    ASSERT_NO_FATAL_FAILURE(start_textkeys());
+    desktop::type_keys(*display, window, "Escape");
+    std::string text = text_after_textkeys();
+    ASSERT_NE(text.find("K 1B 01"), std::string::npos) << text;
+    std::string state;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        std::string env{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (name != "dosbox" || env.find("ROAMER_MACHINE=" + file.string() + '\0') == env.npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string stat_text((std::istreambuf_iterator<char>(stat)),
+                              std::istreambuf_iterator<char>());
+        // The state is the field after the command name's closing parenthesis.
+        state = stat_text.substr(stat_text.rfind(')') + 2, 1);
+    }
+    EXPECT_EQ(state, "T") << "a stopped DOSBox waits for the next program";
+    ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
+    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (processes_of(file) > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(processes_of(file), 0);
+}
+
 // The same with a dosbox script in front that starts the real one without
 // exec, a program in the background and one that leaves the process group
 // by setsid: none of them outlives the close.
