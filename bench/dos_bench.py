@@ -501,7 +501,7 @@ def batch_row(bench):
     found = bench.series("batch", ours_batch, bare_batch, min(bench.runs, BATCH_ROUNDS))
     return ("%d short programs (EXITCODE.COM) from one batch, Enter to its end, against bare "
             "DOSBox running the batch from its start" % BATCH_PROGRAMS, ratio_text(found, "took"),
-            "%.2f s, bare %.2f s (each program a DOSBox of its own on our side)"
+            "%.2f s, bare %.2f s (one DOSBox kept for the whole batch on our side)"
             % (median_of(found, 0, "took"), median_of(found, 1, "took")), "at most 3 x")
 
 

@@ -29,7 +29,7 @@ import startup_bench  # noqa: E402
 sys.argv = _own_arguments
 
 NO_AIM = "-"
-PUBLISHED_OFFSET = 20  # guest_picture.published: after magic, version, answer, quit, sequence
+PUBLISHED_OFFSET = 24  # guest_picture.published: after magic, version, answer, quit, run, sequence
 
 
 def dos_programs(build_dir):

@@ -183,6 +183,8 @@ Child watch_owner(pid_t owner) {
     Child child;
     child.pid = owner;
     child.pidfd = open_pidfd(owner);
+    // Ending it ends what it left with this process, never this process's own.
+    child.kept = children_of(::getpid());
     return child;
 }
 
