@@ -180,9 +180,12 @@ TEST_F(DesktopWindow, ASecondStartRaisesTheFirstWindowAndIsRefused) {
     ASSERT_NE(window, 0u);
     desktop::PlainWindow other(*display);
     ASSERT_NE(other.id(), 0u);
-    desktop::xdotool(*display, "windowactivate --sync " + std::to_string(other.id()));
-    ASSERT_TRUE(within(10s, [&] { return desktop::active_window(*display) == other.id(); }))
-        << "the other window did not take the focus";
+    // Asked again until it has it: a request made before the manager has
+    // taken the new window in is lost.
+    ASSERT_TRUE(within(10s, [&] {
+        desktop::xdotool(*display, "windowactivate " + std::to_string(other.id()));
+        return desktop::active_window(*display) == other.id();
+    })) << "the other window did not take the focus";
 
     fs::path again = machine.root() / "again";
     second = desktop::start_in_window(*display, machine_file(again), "COMMAND.COM", {}, c);
