@@ -52,25 +52,6 @@ exit 0
 )sh";
 }
 
-// Sets an environment variable for the test's children, and puts it back.
-class EnvironmentVariable {
-  public:
-    EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentVariable() {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -109,7 +90,7 @@ class DosboxKept : public ::testing::Test {
         return found;
     }
     Machine m;
-    EnvironmentVariable state_home{"XDG_STATE_HOME", (m.root() / "state").string()};
+    scenario::EnvironmentVariable state_home{"XDG_STATE_HOME", (m.root() / "state").string()};
 };
 
 // Two programs of a batch in one DOSBox, stopped while the batch's host

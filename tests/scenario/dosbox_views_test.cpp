@@ -33,25 +33,6 @@ bool dosbox_installed() {
     return ::system("command -v dosbox > /dev/null 2>&1") == 0;
 }
 
-// Sets an environment variable for the test's children, and puts it back.
-class EnvironmentVariable {
-  public:
-    EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentVariable() {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 std::set<std::string> tree(const fs::path& top) {
     std::set<std::string> names;
     std::error_code error;
@@ -85,7 +66,7 @@ class DosboxViews : public ::testing::Test {
         return m.run("COMMAND.COM", {"/C", "t"});
     }
     Machine m;
-    EnvironmentVariable state_{"XDG_STATE_HOME", (m.root() / "state").string()};
+    scenario::EnvironmentVariable state_{"XDG_STATE_HOME", (m.root() / "state").string()};
 };
 
 // In a folder with a long name and two long-named folders deep, the
@@ -169,7 +150,7 @@ TEST_F(DosboxViews, AViewLeftByAKilledSessionIsCarriedBackByTheSweep) {
     fs::path runtime = m.root() / "runtime";
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    EnvironmentVariable runtime_dir("XDG_RUNTIME_DIR", runtime.string());
+    scenario::EnvironmentVariable runtime_dir("XDG_RUNTIME_DIR", runtime.string());
     fs::path folder = ways_in("games/some folder");
     m.write(m.drive('C') / "T.BAT", "@echo off\r\nD:\r\ncd \\GAMES\\SOME~ICN\r\n"
                                     "ways M..\\MADE.TXT MHERE.TXT H\r\n");

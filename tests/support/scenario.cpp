@@ -255,6 +255,18 @@ Snap read_snap(const fs::path& png_path) {
     return snap;
 }
 
+EnvironmentVariable::EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    ::setenv(name, value.c_str(), 1);
+}
+
+EnvironmentVariable::~EnvironmentVariable() {
+    if (saved_)
+        ::setenv(name_, saved_->c_str(), 1);
+    else
+        ::unsetenv(name_);
+}
+
 Machine::Machine() {
     std::string pattern = (fs::temp_directory_path() / "roamer-scenario-XXXXXX").string();
     if (!mkdtemp(pattern.data())) fail("mkdtemp failed");

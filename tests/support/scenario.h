@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ Snap read_snap(const std::filesystem::path& png);
 struct Result {
     int exit_code = -1; // or 128 + signal
     std::string out, err;
+};
+
+// Sets an environment variable for the test's children, and puts it back.
+class EnvironmentVariable {
+  public:
+    EnvironmentVariable(const char* name, const std::string& value);
+    ~EnvironmentVariable();
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
 };
 
 class Machine {
