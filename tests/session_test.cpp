@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -575,6 +576,36 @@ TEST(GuestGroup, WithItsLeaderGoneTheGroupsOtherProcessesStillEnd) {
     ::waitpid(member, nullptr, WNOHANG);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     for (int fd : {told[0], told[1], go[0], go[1]}) ::close(fd);
+    std::filesystem::remove_all(pattern);
+}
+
+// A kept DOSBox's stop and continue go to its owner's children: each of
+// them is listed, and a process that has ended is not.
+TEST(GuestGroup, AProcessesChildrenAreItsOwn) {
+    pid_t first = start_group(), second = start_group();
+    std::vector<pid_t> children = machine::children_of(::getpid());
+    EXPECT_NE(std::find(children.begin(), children.end(), first), children.end());
+    EXPECT_NE(std::find(children.begin(), children.end(), second), children.end());
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    children = machine::children_of(::getpid());
+    EXPECT_EQ(std::find(children.begin(), children.end(), first), children.end());
+    EXPECT_TRUE(machine::children_of(second).empty());
+    ::kill(second, SIGKILL);
+    ::waitpid(second, nullptr, 0);
+}
+
+// The session's first process is noted with its start time: it is named
+// while it runs, and a record of another start (an id used again) names none.
+TEST(GuestGroup, TheSessionsFirstProcessIsNamedWhileItRuns) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "roamer-leader-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    EXPECT_EQ(machine::session_leader(pattern), -1);
+    machine::note_session_leader(pattern);
+    EXPECT_EQ(machine::session_leader(pattern), ::getpid());
+    std::ofstream(pattern + "/leader") << ::getpid() << " 1\n";
+    EXPECT_EQ(machine::session_leader(pattern), -1);
     std::filesystem::remove_all(pattern);
 }
 

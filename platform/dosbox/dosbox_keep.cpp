@@ -151,8 +151,9 @@ void forget_kept(const std::string& session_dir) {
 }
 
 void signal_kept(pid_t owner, int signal) {
-    for (const machine::ProcessEntry& entry : machine::list_processes())
-        if (entry.group == owner && entry.pid != owner && !entry.zombie) ::kill(entry.pid, signal);
+    // The owner's children are the group but itself: what DOSBox leaves
+    // comes to the owner, its subreaper.
+    for (pid_t child : machine::children_of(owner)) ::kill(child, signal);
 }
 
 int session_lifeline(const std::string& session_dir) {

@@ -43,8 +43,9 @@ void note_kept(const std::string& session_dir, const Kept& kept);
 void end_kept(const std::string& session_dir, const Kept& kept, bool remove_work = true);
 // Its record removed (its DOSBox has ended).
 void forget_kept(const std::string& session_dir);
-// SIGSTOP or SIGCONT to every process of its group but the owner, which
-// stays awake to end the group when the session's first process ends.
+// SIGSTOP or SIGCONT to every process of its group but the owner (the
+// owner's children), which stays awake to end the group when the session's
+// first process ends.
 void signal_kept(pid_t owner, int signal);
 // A descriptor that becomes readable when the session's first process has
 // ended, for the owner of a kept DOSBox; -1 when that process cannot be

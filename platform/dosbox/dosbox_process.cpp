@@ -130,12 +130,7 @@ int keep_only_lifeline(int lifeline) {
     }
 }
 
-std::vector<pid_t> children_of(pid_t parent) {
-    std::vector<pid_t> children;
-    for (const machine::ProcessEntry& entry : machine::list_processes())
-        if (entry.parent == parent) children.push_back(entry.pid);
-    return children;
-}
+using machine::children_of;
 
 // What the run left with this process, the subreaper: killed and reaped,
 // until no new child is left (each one's own children come here as it ends).

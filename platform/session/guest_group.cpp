@@ -102,6 +102,24 @@ std::vector<ProcessEntry> list_processes() {
     return found;
 }
 
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> children;
+    std::string tasks = "/proc/" + std::to_string(parent) + "/task";
+    DIR* listing = ::opendir(tasks.c_str());
+    bool listed = false;
+    while (const dirent* task = listing ? ::readdir(listing) : nullptr) {
+        if (task->d_name[0] == '.') continue;
+        std::ifstream in(tasks + "/" + task->d_name + "/children");
+        listed = listed || static_cast<bool>(in);
+        for (long long pid = 0; in >> pid;) children.push_back(static_cast<pid_t>(pid));
+    }
+    if (listing) ::closedir(listing);
+    if (listed) return children;
+    for (const ProcessEntry& entry : list_processes())
+        if (entry.parent == parent) children.push_back(entry.pid);
+    return children;
+}
+
 void note_guest_group(const std::string& session_dir, pid_t group) {
     if (!session_dir.empty()) note_process(record_path(session_dir), group);
 }

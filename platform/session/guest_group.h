@@ -35,5 +35,8 @@ struct ProcessEntry {
 };
 // Every process the system shows.
 std::vector<ProcessEntry> list_processes();
+// The children of a process, from its threads' lists of children (a
+// whole scan of the system where the kernel keeps none).
+std::vector<pid_t> children_of(pid_t parent);
 
 } // namespace machine
