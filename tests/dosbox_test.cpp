@@ -163,7 +163,8 @@ TEST(DosboxFiles, ConfigMountsQuietlyAndEnds) {
 // A kept DOSBox: its configuration mounts only the work folder and loops in
 // KEEP.BAT (RUN.BAT, then WAIT until the next); each RUN.BAT mounts the
 // drives afresh and undoes what the program before had: its letters, its
-// layout (back to US too), its cycles, its variables this one lacks.
+// layout (keyb for every program of a kept DOSBox, US too), its cycles,
+// its variables this one lacks.
 TEST(DosboxFiles, AKeptDosboxMountsInItsBatchAndUndoesTheProgramBefore) {
     dosbox::Plan plan;
     plan.keep = true;
@@ -207,6 +208,15 @@ TEST(DosboxFiles, AKeptDosboxMountsInItsBatchAndUndoesTheProgramBefore) {
          "mount -u C > nul\r\nmount -u E > nul\r\nmount C \"/c\" > nul\r\n"
          "mount D \"/views/d\" > nul\r\nkeyb us 437 > nul\r\n"
          "config -set cpu cycles=auto\r\nset RATE=\r\n"},
+        {"the same layout again",
+         true,
+         "C",
+         "us",
+         "us",
+         "auto",
+         {},
+         "mount -u C > nul\r\nmount C \"/c\" > nul\r\nmount D \"/views/d\" > nul\r\n"
+         "keyb us 437 > nul\r\n"},
         {"another layout",
          true,
          "C",

@@ -64,7 +64,7 @@ std::string kept_autoexec(const Plan& plan) {
 
 // What a kept DOSBox is given before the program: each run's mounts made
 // afresh (DOSBox's view of a folder is cached while it is mounted), the
-// layout and cycles where they change, and the variables of the program
+// layout, the cycles where they change, and the variables of the program
 // before that this one lacks.
 std::string kept_prologue(const Plan& plan) {
     std::string text;
@@ -72,7 +72,9 @@ std::string kept_prologue(const Plan& plan) {
         if (letter != plan.work) text += std::string("mount -u ") + letter + " > nul\r\n";
     for (const Mount& mount : plan.mounts)
         if (mount.letter != plan.work) text += mount_line(mount, "\r\n");
-    if (plan.keyboard != plan.keyboard_before) {
+    // Written for every program of a kept DOSBox: one before may have
+    // loaded a keyboard driver of its own.
+    if (plan.reused || plan.keyboard != plan.keyboard_before) {
         std::string line = keyboard_line(plan.keyboard);
         if (line.empty()) line = "keyb us 437 > nul\n";
         text += line.substr(0, line.size() - 1) + "\r\n";
