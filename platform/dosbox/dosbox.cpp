@@ -155,16 +155,55 @@ namespace {
 
 constexpr int not_resumed = -2;
 
+// The program as DOS names it, "D:\GAMES\PLAY.EXE"; its host path when it
+// is on none of the machine's drives.
+std::string shown_name(const std::optional<Place>& place, const std::string& name,
+                       const std::string& host_path) {
+    if (!place) return host_path;
+    return std::string(1, static_cast<char>('A' + place->drive)) + ":\\" + place->dos_dir +
+           (place->dos_dir.empty() ? "" : "\\") + name;
+}
+
+// The run's work folder and plan: the kept DOSBox's folder when one serves.
+// A kept DOSBox's folder keeps its letter; the machine's drives changed
+// under it would give another, and so another DOSBox.
+bool prepare(Keeping& keeping, WorkFolder& work, Plan& plan, std::string& views_at,
+             const Place& place, const std::string& name, const std::vector<std::string>& args) {
+    work.kept = keeping.kept.has_value();
+    work.path = keeping.kept ? fs::path(keeping.kept->work) : make_work_folder();
+    if (work.path.empty()) return false;
+    bool planned = plan_run(plan, work.path, place, name, args, views_at);
+    if (planned && keeping.kept && plan.work != keeping.kept->work_letter) {
+        end_kept(machine::session_dir(), *keeping.kept);
+        keeping = Keeping{};
+        work.path = make_work_folder();
+        work.kept = false;
+        plan = Plan{};
+        planned = !work.path.empty() && plan_run(plan, work.path, place, name, args, views_at);
+    }
+    if (!planned) return false;
+    plan_keeping(plan, keeping);
+    if (keeping.kept) clear_run_folder(work.path);
+    return true;
+}
+
+// The run's exit code once DOSBox has shown it.
+int outcome(const fs::path& work, const std::string& shown, bool started, Ending ending) {
+    if (!started) return -1;
+    if (ending == Ending::limited) {
+        say(shown + " did not end in 10 seconds: DOSBox was stopped");
+        return 255;
+    }
+    int code = exit_code_of(read_all(work / "run" / "CODE.TXT"));
+    return code < 0 ? 255 : code;
+}
+
 int run_once(const std::string& host_path, const std::vector<std::string>& args,
              host_io::Redirect redirect) {
     std::optional<Place> program_place = place_of_host(fs::path(host_path).parent_path().string());
     std::string name =
         program_place ? dos_name_in(*program_place, fs::path(host_path).filename().string()) : "";
-    std::string shown = program_place
-                            ? std::string(1, static_cast<char>('A' + program_place->drive)) +
-                                  ":\\" + program_place->dos_dir +
-                                  (program_place->dos_dir.empty() ? "" : "\\") + name
-                            : host_path;
+    std::string shown = shown_name(program_place, name, host_path);
     // A run that cannot start is traced here; one that starts, once it knows
     // where it shows.
     auto not_started = [&](const std::string& reason) {
@@ -177,30 +216,16 @@ int run_once(const std::string& host_path, const std::vector<std::string>& args,
     if (!program_place || name.empty()) return not_started("it is on none of the machine's drives");
     Keeping keeping = choose_keeping(!machine::config.headless);
     Lifeline lifeline{keeping.lifeline};
-    // A kept DOSBox's work folder keeps its letter; the machine's drives
-    // changed under it would give another, and so another DOSBox.
-    WorkFolder work{keeping.kept ? fs::path(keeping.kept->work) : make_work_folder(),
-                    keeping.kept.has_value()};
-    if (work.path.empty())
-        return not_started(std::string("no folder for the run: ") + std::strerror(errno));
+    WorkFolder work;
     Plan plan;
     std::string views_at;
     Views views;
-    bool planned = plan_run(plan, work.path, *program_place, name, args, views_at);
-    if (planned && keeping.kept && plan.work != keeping.kept->work_letter) {
-        end_kept(machine::session_dir(), *keeping.kept);
-        keeping = Keeping{};
-        work.path = make_work_folder();
-        work.kept = false;
-        plan = Plan{};
-        planned =
-            !work.path.empty() && plan_run(plan, work.path, *program_place, name, args, views_at);
-    }
-    if (planned) plan_keeping(plan, keeping);
-    if (keeping.kept) clear_run_folder(work.path);
-    if (!planned || !show_views(plan, views_at, views)) {
+    bool prepared = prepare(keeping, work, plan, views_at, *program_place, name, args);
+    if (!prepared || !show_views(plan, views_at, views)) {
         remove_views(views);
-        return not_started("its drives cannot be shown to DOSBox");
+        return not_started(work.path.empty()
+                               ? std::string("no folder for the run: ") + std::strerror(errno)
+                               : "its drives cannot be shown to DOSBox");
     }
     plan.capture_output =
         redirect.output >= 0 && link_descriptor(work.path / "run" / "OUT.TXT", redirect.output);
@@ -222,15 +247,9 @@ int run_once(const std::string& host_path, const std::vector<std::string>& args,
     if (plan.capture_output) ::lseek(redirect.output, 0, SEEK_END);
     for (const std::string& line : carry_back(views)) say(line);
     remove_views(views);
-    if (keeping.not_resumed) return not_resumed;
-    if (!started) return -1;
-    if (ending == Ending::limited) {
-        say(shown + " did not end in 10 seconds: DOSBox was stopped");
-        return 255;
-    }
-    int code = exit_code_of(read_all(work.path / "run" / "CODE.TXT"));
-    return code < 0 ? 255 : code;
+    return keeping.not_resumed ? not_resumed : outcome(work.path, shown, started, ending);
 }
+
 } // namespace
 
 int run(const std::string& host_path, const std::vector<std::string>& args,
