@@ -657,6 +657,10 @@ static void follow_run(void) {
     uint32_t run = __atomic_load_n(&picture->run, __ATOMIC_ACQUIRE);
     if (run == run_seen) return;
     run_seen = run;
+    /* The screen may have started again meanwhile: each run connects anew. */
+    if (screen_fd >= 0) close(screen_fd);
+    screen_fd = -1;
+    screen_gone = socket_path[0] == 0;
     marker_seen = 0;
     quit_handed = 0;
     round_keys = holding = patience_out = bios_unread = 0;
