@@ -65,9 +65,9 @@ bool library_usable() {
            elf_needs(dosbox, "libSDL-1.2.so.0");
 }
 
-Display choose_display() {
+Display choose_display(bool library) {
     Display display;
-    display.library = library_usable();
+    display.library = library;
     if (machine::config.headless) {
         display.keys = KeySource::script;
         return display;
@@ -260,7 +260,8 @@ Keeping choose_keeping(bool sound) {
     Keeping keeping;
     const std::string& session = machine::session_dir();
     bool shown = machine::config.headless || screen_link::console_on_screen();
-    if (session.empty() || !shown || !library_usable()) return keeping;
+    keeping.library = library_usable();
+    if (session.empty() || !shown || !keeping.library) return keeping;
     keeping.fingerprint = keep_fingerprint(sound);
     keeping.kept = take_kept(session, keeping.fingerprint);
     if (!keeping.kept) keeping.lifeline = session_lifeline(session);
@@ -305,7 +306,7 @@ bool write_run_files(const Plan& plan, const fs::path& work) {
 bool show_and_run(const fs::path& work, Plan& plan, const std::string& shown,
                   const std::vector<std::string>& args, int& status, Ending& ending,
                   Keeping& keeping) {
-    Display display = choose_display();
+    Display display = choose_display(keeping.library);
     Watch watch;
     watch.keys = display.keys;
     watch.us_layout = plan.keyboard == "us";

@@ -22,6 +22,7 @@ namespace dosbox {
 // serves this run; kept_after says, once the run is over, that its DOSBox
 // waits for the next.
 struct Keeping {
+    bool library = false; // DOSBox can take our library (looked at once a run)
     bool wanted = false;
     std::string fingerprint;
     std::optional<Kept> kept;

@@ -29,26 +29,43 @@ using namespace std::chrono_literals;
 
 enum class Manager { none, openbox };
 
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool of_machine(const fs::path& process, const fs::path& machine_file) {
+    std::string wanted = "ROAMER_MACHINE=" + machine_file.string() + '\0';
+    return file_text(process / "environ").find(wanted) != std::string::npos;
+}
+
 // Processes whose environment names this machine file: the session's.
 int processes_of(const fs::path& machine_file) {
     int found = 0;
-    std::string wanted = "ROAMER_MACHINE=" + machine_file.string();
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "environ", std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (text.find(wanted + '\0') != std::string::npos) ++found;
-    }
+    for (const auto& entry : fs::directory_iterator("/proc"))
+        found += of_machine(entry.path(), machine_file);
     return found;
+}
+
+// The state letter /proc gives the session's DOSBox (T while stopped); ""
+// when there is none.
+std::string dosbox_state(const fs::path& machine_file) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        if (file_text(entry.path() / "comm") != "dosbox\n" ||
+            !of_machine(entry.path(), machine_file))
+            continue;
+        // The state is the field after the command name's closing parenthesis.
+        std::string stat = file_text(entry.path() / "stat");
+        return stat.substr(stat.rfind(')') + 2, 1);
+    }
+    return "";
 }
 
 // The libSDL-1.2 that the session's DOSBox has mapped, as its real path;
 // empty when none has.
 std::string sdl_of_dosbox(const fs::path& machine_file) {
-    std::string wanted = "ROAMER_MACHINE=" + machine_file.string() + '\0';
     for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream environ(entry.path() / "environ", std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(environ), std::istreambuf_iterator<char>()};
-        if (text.find(wanted) == std::string::npos) continue;
+        if (!of_machine(entry.path(), machine_file)) continue;
         std::ifstream maps(entry.path() / "maps");
         for (std::string line; std::getline(maps, line);)
             if (std::size_t at = line.find('/');
@@ -160,6 +177,17 @@ class DosWindow : public ::testing::TestWithParam<Manager> {
     void expect_shown(const std::string& snap) {
         EXPECT_EQ(desktop::shown_within(*display, window, machine.snap(snap)), 0)
             << "pixels of the window that differ from " << snap;
+    }
+
+    // The window closed: the session ends with 0 and nothing of it is left
+    // running.
+    void close_and_expect_nothing_left() {
+        ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
+        EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (processes_of(file) > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(processes_of(file), 0);
     }
 
     // TEXTKEYS started at the prompt, its picture waited for.
@@ -511,12 +539,7 @@ TEST_P(DosWindow, AClickIsWhereThePointerIsInEveryMode) {
 // session ends with 0 and nothing of it is left running.
 TEST_P(DosWindow, ClosingTheWindowWhileItWaitsEndsEverything) {
     ASSERT_NO_FATAL_FAILURE(start_textkeys());
-    ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
-    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (processes_of(file) > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(processes_of(file), 0);
+    ASSERT_NO_FATAL_FAILURE(close_and_expect_nothing_left());
 }
 
 // Closed at our prompt after a program: the DOSBox kept for the next one,
@@ -526,28 +549,8 @@ TEST_P(DosWindow, ClosingTheWindowAfterAProgramEndsTheKeptDosbox) {
     desktop::type_keys(*display, window, "Escape");
     std::string text = text_after_textkeys();
     ASSERT_NE(text.find("K 1B 01"), std::string::npos) << text;
-    std::string state;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        std::ifstream in(entry.path() / "environ", std::ios::binary);
-        std::string env{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (name != "dosbox" || env.find("ROAMER_MACHINE=" + file.string() + '\0') == env.npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string stat_text((std::istreambuf_iterator<char>(stat)),
-                              std::istreambuf_iterator<char>());
-        // The state is the field after the command name's closing parenthesis.
-        state = stat_text.substr(stat_text.rfind(')') + 2, 1);
-    }
-    EXPECT_EQ(state, "T") << "a stopped DOSBox waits for the next program";
-    ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
-    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (processes_of(file) > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(processes_of(file), 0);
+    EXPECT_EQ(dosbox_state(file), "T") << "a stopped DOSBox waits for the next program";
+    ASSERT_NO_FATAL_FAILURE(close_and_expect_nothing_left());
 }
 
 // The same with a dosbox script in front that starts the real one without
@@ -562,12 +565,7 @@ TEST_P(DosWindow, ClosingTheWindowEndsWhatAWrappedDosboxStarted) {
         "#!/bin/sh\n" + nap + " 600 &\nsetsid " + nap + " 601 &\n/usr/bin/dosbox \"$@\"\n", bin);
     ASSERT_NE(window, 0u);
     ASSERT_FALSE(own.empty());
-    ASSERT_TRUE(desktop::ask_window_to_close(*display, window));
-    EXPECT_EQ(desktop::wait_exit(pid, 20s), std::optional<int>(0));
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (processes_of(file) > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(processes_of(file), 0);
+    ASSERT_NO_FATAL_FAILURE(close_and_expect_nothing_left());
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DosWindow, ::testing::Values(Manager::none, Manager::openbox),
