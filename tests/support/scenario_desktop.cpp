@@ -133,23 +133,36 @@ VirtualDisplay::~VirtualDisplay() {
     }
 }
 
-WindowManager::WindowManager(const VirtualDisplay& display) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
+namespace {
+
+pid_t start_openbox(const VirtualDisplay& display) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
         int null_fd = ::open("/dev/null", O_RDWR);
         ::dup2(null_fd, 0), ::dup2(null_fd, 1), ::dup2(null_fd, 2);
         ::setenv("DISPLAY", display.name().c_str(), 1);
         ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }
+    return pid;
+}
+
+} // namespace
+
+// openbox now and then ends as it starts (seen once in a run of the whole
+// test command): it is started again, three times at most.
+WindowManager::WindowManager(const VirtualDisplay& display) {
     auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-        if ((managing_ = window_manager_running(display))) return;
-        if (wait_exit(pid_, 0ms)) {
-            pid_ = -1; // reaped: nothing left to stop
-            return;
+    for (int starts = 0; starts < 3 && !managing_; ++starts) {
+        pid_ = start_openbox(display);
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            if ((managing_ = window_manager_running(display))) return;
+            if (wait_exit(pid_, 0ms)) {
+                pid_ = -1; // reaped: nothing left to stop
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
         }
-        std::this_thread::sleep_for(20ms);
     }
 }
 
